@@ -1,0 +1,65 @@
+#include "scan_driver.h"
+
+
+#include "settings/settings.h"
+#include "support/copy_text.h"
+#include "support/log.h"
+#include "support/path_text.h"
+#include "support/string_ids.h"
+
+namespace {
+ScanDriverTable g_table;
+HGLOBAL g_template;
+HMODULE g_templateModule;
+}  // namespace
+
+ScanDriverTable& DriverTable() { return g_table; }
+
+int BindScanDriver(HMODULE driver, ScanDriverTable& table) {
+    ChangeDirectory(Settings().SystemDir);
+    for (int k = 1; k <= kDriverSlots; ++k) {
+        int ordinal = kFirstDriverOrdinal - 1 + k;
+        FARPROC entry = driver ? GetProcAddress(driver, MAKEINTRESOURCEA(ordinal)) : nullptr;
+        if (!entry) {
+            WriteLogLine(kLogError, StringId(IDS_NO_ORDINAL), ordinal, Settings().ScanDriver);
+            return 0;
+        }
+        table[k] = entry;
+    }
+    return 1;
+}
+
+HGLOBAL FindScanDialogTemplate(const char* scannerType, int number, char* name, size_t nameBytes) {
+    DriverInfo info{};
+    DriverEntry<DrvGetInfo>(9)(&info);
+    HMODULE resources = info.ResourceModule;
+
+    char tried[kMessageBytes];
+    wsprintfA(tried, LoadMessageString(IDS_NAME_NUMBER), LoadMessageString(IDS_SCANDLG), number);
+    HRSRC found = FindResourceA(resources, tried, RT_DIALOG);
+    if (!found) {
+        char type[129];
+        CopyText(type, scannerType);
+        wsprintfA(tried, LoadMessageString(IDS_NAME_UNDERSCORE_NUMBER), type, number);
+        found = FindResourceA(resources, tried, RT_DIALOG);
+    }
+    CopyTextN(name, nameBytes, tried);
+    if (!found) return nullptr;
+    HGLOBAL loaded = LoadResource(resources, found);
+    if (!loaded) return nullptr;
+    ReleaseScanDialogTemplate();
+    g_template = loaded;
+    g_templateModule = resources;
+    return loaded;
+}
+
+const DLGTEMPLATE* ScanDialogTemplate() {
+    return g_template ? static_cast<const DLGTEMPLATE*>(LockResource(g_template)) : nullptr;
+}
+
+HMODULE ScanDialogTemplateModule() { return g_templateModule; }
+
+void ReleaseScanDialogTemplate() {
+    if (g_template) FreeResource(g_template);
+    g_template = nullptr;
+}

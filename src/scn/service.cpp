@@ -1,0 +1,163 @@
+#include "service.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "driver/scan_driver.h"
+#include "host/host_suite.h"
+#include "integration/imaging_link.h"
+#include "iscan/scan_dialog.h"
+#include "scan_result.h"
+#include "settings/settings.h"
+#include "support/copy_text.h"
+#include "support/log.h"
+#include "support/module_instance.h"
+#include "support/path_text.h"
+#include "support/string_ids.h"
+
+namespace {
+// Touched only on the host's user-interface thread, so no lock.
+int32_t g_servicesOpen;
+HWND g_hostWindow;
+char g_iniFileName[kPathBytes];
+char g_caption[kMessageBytes];
+int32_t g_scanInProgress;
+HMODULE g_driverModule;
+int32_t g_lastError;
+uint32_t* g_initialParameters;
+
+int32_t Fail(int32_t code) {
+    g_lastError = code;
+    return code;
+}
+}  // namespace
+
+int32_t LastError() { return g_lastError; }
+void SetLastErrorCode(int32_t code) { g_lastError = code; }
+HWND HostWindow() { return g_hostWindow; }
+HMODULE DriverModule() { return g_driverModule; }
+
+uint32_t InitialParameterWord(int word) { return g_initialParameters ? g_initialParameters[word] : 0; }
+
+const char* InitialParameterText(int word) {
+    return reinterpret_cast<const char*>(static_cast<uintptr_t>(InitialParameterWord(word)));
+}
+
+void ReleaseInitialParameters() {
+    if (!g_initialParameters) return;
+    for (int word : {kInitSavePath, kInitFileName, kInitFormatName})
+        if (g_initialParameters[word]) RMM_Free(reinterpret_cast<void*>(static_cast<uintptr_t>(g_initialParameters[word])));
+    RMM_Free(g_initialParameters);
+    g_initialParameters = nullptr;
+}
+
+int PrepareScanServices() {
+    ScanSettings& s = Settings();
+    void* record = nullptr;
+    int32_t unused = 0;
+    char ini[kPathBytes] = "";
+    if (CFG_GetFileName(&record, &unused) && record) {
+        // The record holds a directory in its first bytes and the file name after them.
+        char directory[kCfgDirectoryBytes + 1] = "", name[kPathBytes] = "";
+        const char* bytes = static_cast<const char*>(record);
+        memcpy(directory, bytes, strnlen(bytes, kCfgDirectoryBytes));
+        CopyText(name, bytes + kCfgDirectoryBytes);
+        FLR_FullFileName(ini, name, directory);
+        ini[kPathBytes - 1] = '\0';
+    }
+    LoadScanSettings(&s, ini[0] ? ini : nullptr);
+    ConfigureLog(s.LogFile, s.LogTypes, s.Debug);
+    if (!BindScanDriver(g_driverModule, DriverTable())) {
+        ShowError(StringId(IDS_NO_DRIVER), s.ScanDriver);
+        g_lastError = 4;
+        return 0;
+    }
+    if (!DriverEntry<DrvSettings>(13)(&s, s.ScannerType)) {
+        g_lastError = 5;
+        return 0;
+    }
+    return 1;
+}
+
+extern "C" {
+
+int32_t WINAPI SCN_OpenScanServices(HWND host, const char* iniFileName, const char* caption) {
+    g_servicesOpen = 1;
+    g_hostWindow = host;
+    CopyText(g_iniFileName, iniFileName);
+    if (caption) CopyText(g_caption, caption);
+    SetMessageContext(ModuleInstance(), host, caption ? g_caption : nullptr);
+    ScanSettings& s = Settings();
+    if (!LoadScanSettings(&s, iniFileName)) return Fail(2);
+    if (!s.ImageIgnore && !ConnectImagingSystem(g_hostWindow, ModuleInstance(), s.DdeTimeout)) s.ImageIgnore = 1;
+    return 0;
+}
+
+int32_t WINAPI SCN_CloseScanServices(void) {
+    if (!g_servicesOpen) return 1;
+    DisconnectImagingSystem();
+    ReleaseInitialParameters();
+    return 0;
+}
+
+int32_t WINAPI SCN_OnScan(void* result, HMODULE driver, HWND) {
+    ScanResult* record = static_cast<ScanResult*>(result);
+    if (!g_scanInProgress) {
+        g_scanInProgress = 1;
+        g_driverModule = driver;
+        if (!PrepareScanServices() || !ToggleScanDialog(record)) {
+            g_scanInProgress = 0;
+            return g_lastError;
+        }
+        return 1;
+    }
+
+    g_scanInProgress = 0;
+    int32_t outcome = ToggleScanDialog(record) ? 0 : g_lastError;
+    if (g_initialParameters) {
+        bool showHost = InitialParameterWord(kInitShowHost) != 0;
+        bool closeFrame = InitialParameterWord(kInitCloseFrame) != 0;
+        // A plain close gives 0; handing the scan on to the host gives 1.
+        if (outcome == 0 && (showHost || closeFrame)) outcome = 1;
+        if (showHost) COM_UI_ShowMivora(6);
+        if (closeFrame) PostMessageA(COM_GetFrameWnd(), WM_CLOSE, 1, 0);
+    }
+    ReleaseInitialParameters();
+    return outcome;
+}
+
+int32_t WINAPI SCN_GetCurrentScanVersion(char* text) {
+    if (!PrepareScanServices()) return g_lastError;
+    if (DriverEntry<DrvOpenScanner>(10)(ModuleInstance(), ScanDialogWindow(), Settings().SystemDir)) {
+        DriverEntry<DrvVersion>(24)(text, text + 1024);
+        DriverEntry<DrvNoArgs>(12)();
+    } else {
+        CopyTextN(text, 1024, LoadMessageString(IDS_UNKNOWN));
+        CopyTextN(text + 1024, 1024, LoadMessageString(IDS_UNKNOWN));
+    }
+    return 0;
+}
+
+int32_t WINAPI SCN_SetInitialParamaters(uint32_t* block) {
+    uint32_t* copy = static_cast<uint32_t*>(RMM_CallocName(1, kInitialParameterWords * 4, "scn", 240));
+    if (copy && block) memcpy(copy, block, kInitialParameterWords * 4);
+    if (block) RMM_Free(block);
+    ReleaseInitialParameters();
+    g_initialParameters = copy;
+    return 0;
+}
+
+uint32_t* WINAPI SCN_GetInitialParamaters(void) { return g_initialParameters; }
+
+int32_t WINAPI SCN_Yield(HWND window) {
+    if (!window || !IsWindow(window)) window = ScanDialogWindow();
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (window && IsWindow(window) && IsDialogMessageA(window, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return 0;
+}
+
+}  // extern "C"

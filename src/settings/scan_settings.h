@@ -1,0 +1,133 @@
+// The settings record. Its address goes to the scan driver, so every offset is
+// part of the interface.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#pragma pack(push, 1)
+struct ScanSettings {
+    char IniFileName[129];
+    char SystemDir[129];
+    char ScanDriver[129];
+    char ScannerType[129];
+    char ImagePath[129];
+    uint16_t ImageLoadWait;
+    int32_t ImageRun;
+    int32_t ImageTerminate;
+    int32_t X;
+    int32_t Y;
+    char SavePath[129];
+    char CurrentSaveExt[4];
+    char BilevelSaveExt[4];
+    char GrayscaleSaveExt[4];
+    int32_t CurrentRasterType;
+    int32_t CurrentRasterFormat;
+    int32_t BilevelFormat;
+    int32_t GrayscaleFormat;
+    int32_t RasterRotation;
+    char MultipageSaveExt[4];
+    int32_t Reserved;
+    int32_t Multipage;
+    int32_t NameAdvanceMode;
+    int32_t AutoName;
+    int32_t AutoViewRemote;
+    char FileName[129];
+    char FileTemplate[9];
+    char TemplateValues[9];
+    int32_t AcceptProcSet;
+    char AcceptProcModule[257];
+    char AcceptProcFunction[257];
+    int32_t RejectProcSet;
+    char RejectProcModule[257];
+    char RejectProcFunction[257];
+    int32_t ScanProcSet;
+    char ScanProcModule[257];
+    char ScanProcFunction[257];
+    int32_t DialogTemplate;
+    int32_t AcceptMPProcSet;
+    char AcceptMPProcModule[257];
+    char AcceptMPProcFunction[257];
+    int32_t RejectMPProcSet;
+    char RejectMPProcModule[257];
+    char RejectMPProcFunction[257];
+    uint32_t DdeTimeout;
+    int32_t ImageIgnore;
+    char LogFile[129];
+    char LogTypes[257];
+    int32_t Debug;
+    char BilevelFormatList[257];
+    char GrayscaleFormatList[257];
+    int32_t BatchScan;
+    int32_t AutoAccept;
+    int32_t Invert;
+    int32_t Mirror;
+    int32_t DataRotation;
+    int32_t AutoDeskew;
+    int32_t Review;
+    int32_t AutoDespeckle;
+};
+#pragma pack(pop)
+
+#define SCAN_SETTINGS_AT(field, offset) \
+    static_assert(offsetof(ScanSettings, field) == (offset), #field " offset")
+static_assert(sizeof(ScanSettings) == 4533, "ScanSettings size");
+SCAN_SETTINGS_AT(IniFileName, 0);
+SCAN_SETTINGS_AT(SystemDir, 129);
+SCAN_SETTINGS_AT(ScanDriver, 258);
+SCAN_SETTINGS_AT(ScannerType, 387);
+SCAN_SETTINGS_AT(ImagePath, 516);
+SCAN_SETTINGS_AT(ImageLoadWait, 645);
+SCAN_SETTINGS_AT(ImageRun, 647);
+SCAN_SETTINGS_AT(ImageTerminate, 651);
+SCAN_SETTINGS_AT(X, 655);
+SCAN_SETTINGS_AT(Y, 659);
+SCAN_SETTINGS_AT(SavePath, 663);
+SCAN_SETTINGS_AT(CurrentSaveExt, 792);
+SCAN_SETTINGS_AT(BilevelSaveExt, 796);
+SCAN_SETTINGS_AT(GrayscaleSaveExt, 800);
+SCAN_SETTINGS_AT(CurrentRasterType, 804);
+SCAN_SETTINGS_AT(CurrentRasterFormat, 808);
+SCAN_SETTINGS_AT(BilevelFormat, 812);
+SCAN_SETTINGS_AT(GrayscaleFormat, 816);
+SCAN_SETTINGS_AT(RasterRotation, 820);
+SCAN_SETTINGS_AT(MultipageSaveExt, 824);
+SCAN_SETTINGS_AT(Reserved, 828);
+SCAN_SETTINGS_AT(Multipage, 832);
+SCAN_SETTINGS_AT(NameAdvanceMode, 836);
+SCAN_SETTINGS_AT(AutoName, 840);
+SCAN_SETTINGS_AT(AutoViewRemote, 844);
+SCAN_SETTINGS_AT(FileName, 848);
+SCAN_SETTINGS_AT(FileTemplate, 977);
+SCAN_SETTINGS_AT(TemplateValues, 986);
+SCAN_SETTINGS_AT(AcceptProcSet, 995);
+SCAN_SETTINGS_AT(AcceptProcModule, 999);
+SCAN_SETTINGS_AT(AcceptProcFunction, 1256);
+SCAN_SETTINGS_AT(RejectProcSet, 1513);
+SCAN_SETTINGS_AT(RejectProcModule, 1517);
+SCAN_SETTINGS_AT(RejectProcFunction, 1774);
+SCAN_SETTINGS_AT(ScanProcSet, 2031);
+SCAN_SETTINGS_AT(ScanProcModule, 2035);
+SCAN_SETTINGS_AT(ScanProcFunction, 2292);
+SCAN_SETTINGS_AT(DialogTemplate, 2549);
+SCAN_SETTINGS_AT(AcceptMPProcSet, 2553);
+SCAN_SETTINGS_AT(AcceptMPProcModule, 2557);
+SCAN_SETTINGS_AT(AcceptMPProcFunction, 2814);
+SCAN_SETTINGS_AT(RejectMPProcSet, 3071);
+SCAN_SETTINGS_AT(RejectMPProcModule, 3075);
+SCAN_SETTINGS_AT(RejectMPProcFunction, 3332);
+SCAN_SETTINGS_AT(DdeTimeout, 3589);
+SCAN_SETTINGS_AT(ImageIgnore, 3593);
+SCAN_SETTINGS_AT(LogFile, 3597);
+SCAN_SETTINGS_AT(LogTypes, 3726);
+SCAN_SETTINGS_AT(Debug, 3983);
+SCAN_SETTINGS_AT(BilevelFormatList, 3987);
+SCAN_SETTINGS_AT(GrayscaleFormatList, 4244);
+SCAN_SETTINGS_AT(BatchScan, 4501);
+SCAN_SETTINGS_AT(AutoAccept, 4505);
+SCAN_SETTINGS_AT(Invert, 4509);
+SCAN_SETTINGS_AT(Mirror, 4513);
+SCAN_SETTINGS_AT(DataRotation, 4517);
+SCAN_SETTINGS_AT(AutoDeskew, 4521);
+SCAN_SETTINGS_AT(Review, 4525);
+SCAN_SETTINGS_AT(AutoDespeckle, 4529);
+#undef SCAN_SETTINGS_AT

@@ -1,0 +1,105 @@
+#include "messages.h"
+
+#include "copy_text.h"
+#include "string_ids.h"
+
+namespace {
+HINSTANCE g_stringInstance;
+HWND g_owner;
+TextRef g_caption = StringId(IDS_MESSAGE_CAPTION);
+HWND g_scanDialog;
+
+// Loaded texts stay valid until eight further loads.
+char g_ring[8][kMessageBytes];
+unsigned g_ringIndex;
+
+// wvsprintf writes up to 1024 characters and takes no size.
+constexpr size_t kWvsprintfBytes = 1025;
+
+void ShowBox(TextRef message, va_list args, HWND owner, unsigned emptyCaption, UINT flags) {
+    char text[kMessageBytes];
+    FormatMessageText(text, message, args);
+    char caption[kMessageBytes];
+    CopyText(caption, ResolveText(g_caption));
+    if (!caption[0]) CopyText(caption, LoadMessageString(emptyCaption));
+    MessageBoxA(owner, text, caption, flags);
+}
+}  // namespace
+
+void SetMessageContext(HINSTANCE instance, HWND owner, TextRef caption) {
+    if (instance) g_stringInstance = instance;
+    if (owner) g_owner = owner;
+    if (caption) g_caption = caption;
+}
+
+HINSTANCE MessageInstance() {
+    if (!g_stringInstance) {
+        HWND owner = MessageOwner();
+        if (owner) g_stringInstance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(owner, GWLP_HINSTANCE));
+    }
+    return g_stringInstance;
+}
+
+HWND MessageOwner() {
+    if (!g_owner) g_owner = GetActiveWindow();
+    return g_owner;
+}
+
+void SetScanDialogWindow(HWND dialog) { g_scanDialog = dialog; }
+HWND ScanDialogWindow() { return g_scanDialog; }
+
+const char* LoadMessageString(unsigned id) {
+    g_ringIndex = (g_ringIndex + 1) % 8;
+    char* buffer = g_ring[g_ringIndex];
+    if (LoadStringA(MessageInstance(), id & 0xFFFF, buffer, kMessageBytes) <= 0) buffer[0] = '\0';
+    return buffer;
+}
+
+const char* ResolveText(TextRef ref) {
+    if (IsStringId(ref)) return LoadMessageString(static_cast<unsigned>(reinterpret_cast<uintptr_t>(ref)));
+    return ref;
+}
+
+void FormatMessageText(char* out, TextRef format, va_list args) {
+    char pattern[kMessageBytes];
+    CopyText(pattern, ResolveText(format));
+    char wide[kWvsprintfBytes];
+    if (wvsprintfA(wide, pattern, args) < 0) wide[0] = '\0';
+    wide[kWvsprintfBytes - 1] = '\0';
+    CopyTextN(out, kMessageBytes, wide);
+}
+
+void ShowError(TextRef message, ...) {
+    va_list args;
+    va_start(args, message);
+    HWND owner = IsWindow(g_scanDialog) ? g_scanDialog : MessageOwner();
+    ShowBox(message, args, owner, IDS_ERROR, MB_TASKMODAL | MB_ICONHAND | MB_OK);
+    va_end(args);
+}
+
+void ShowWarning(TextRef message, ...) {
+    va_list args;
+    va_start(args, message);
+    ShowBox(message, args, MessageOwner(), IDS_WARNING, MB_TASKMODAL | MB_ICONEXCLAMATION | MB_OK);
+    va_end(args);
+}
+
+LONG CentreWindow(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    int w = r.right - r.left, h = r.bottom - r.top;
+    int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2;
+    int y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
+    MoveWindow(window, x, y, w, h, TRUE);
+    return MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y));
+}
+
+BOOL EnableControl(HWND dialog, int controlId, int enable) {
+    HWND control = GetDlgItem(dialog, controlId & 0xFFFF);
+    if (!control) return FALSE;
+    BOOL wasEnabled = (GetWindowLongA(control, GWL_STYLE) & WS_DISABLED) == 0;
+    bool want = (enable & 0xFFFF) != 0;
+    if (wasEnabled && want) return TRUE;
+    EnableWindow(control, want);
+    return wasEnabled;
+}
