@@ -2,19 +2,27 @@
 
 #include <cstring>
 
+#include "driver/option_dialogs.h"
 #include "driver/scan_driver.h"
 #include "host/host_suite.h"
+#include "iscan/scan_sequence.h"
 #include "iscan/scan_state.h"
+#include "naming/file_dialogs.h"
+#include "naming/format_settings.h"
+#include "naming/name_template.h"
+#include "scn/scan_parameters.h"
 #include "scn/service.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
 #include "support/messages.h"
+#include "support/path_text.h"
 #include "support/string_ids.h"
 
 namespace {
 bool g_shown;
 HWND g_dialog;
 char g_templateName[kMessageBytes];
+char g_shownPath[129];  // the text of the save path control
 
 void AskHostToClose() { PostMessageA(COM_GetFrameWnd(), WM_COMMAND, kHostCloseCommand, 0); }
 
@@ -33,17 +41,15 @@ void FillResult(ScanResult* result) {
 int OpenScanDialog() {
     const ScanSettings& s = Settings();
     g_shown = true;
-    if (!FindScanDialogTemplate(s.ScannerType, s.DialogTemplate, g_templateName, sizeof g_templateName)) {
-        ShowError(StringId(IDS_DIALOG_NOT_LOCKED), g_templateName);
-        SetLastErrorCode(6);
-        g_shown = false;
-        return 0;
-    }
     HWND frame = COM_GetFrameWnd();
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(frame, GWLP_HINSTANCE));
+    const DLGTEMPLATE* tmpl = nullptr;
+    if (FindScanDialogTemplate(s.ScannerType, s.DialogTemplate, g_templateName, sizeof g_templateName))
+        tmpl = ScanDialogTemplate();
     // The driver's hook sees the template's name with WM_INITDIALOG.
-    HWND dialog = CreateDialogIndirectParamA(instance, ScanDialogTemplate(), frame, MainDlgProc,
-                                             reinterpret_cast<LPARAM>(g_templateName));
+    HWND dialog = tmpl ? CreateDialogIndirectParamA(instance, tmpl, frame, MainDlgProc,
+                                                    reinterpret_cast<LPARAM>(g_templateName))
+                       : nullptr;
     if (!dialog) {
         ShowError(StringId(IDS_DIALOG_NOT_LOCKED), g_templateName);
         SetLastErrorCode(6);
@@ -57,11 +63,162 @@ int OpenScanDialog() {
 int CloseScanDialog(ScanResult* result) {
     g_shown = false;
     ReleaseScanDialogTemplate();
-    if (g_dialog) DestroyWindow(g_dialog);
+    HWND dialog = g_dialog;
     g_dialog = nullptr;
     SetScanDialogWindow(nullptr);
+    if (dialog) DestroyWindow(dialog);
     FillResult(result);
     return 1;
+}
+
+bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) != BST_UNCHECKED; }
+
+void CheckBox(HWND dialog, int id, int32_t on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
+
+void OnInitDialog(HWND dialog) {
+    ScanSettings& s = Settings();
+    COM_SetDialogId(ScanDialogHostId(s.ScannerType));
+    g_dialog = dialog;
+    SetScanDialogWindow(dialog);
+    DriverInfo info{};
+    DriverEntry<DrvGetInfo>(9)(&info);
+    char caption[kMessageBytes];
+    wsprintfA(caption, "%s", s.ScannerType);
+    SetWindowTextA(dialog, caption);
+    UpdateRasterType();
+    if (s.AutoName) BuildNameFromTemplate(s.FileName, s.FileTemplate, s.TemplateValues);
+    FillFormatCombo(dialog, 10008);
+    FillFileNameControl(dialog, 10006);
+    FillSavePathControl(dialog, 10007);
+    CheckBox(dialog, 10005, s.BatchScan);
+    CheckBox(dialog, 10019, s.Multipage);
+    CheckBox(dialog, 1059, s.AutoDeskew);
+    CheckBox(dialog, 1060, s.AutoDespeckle);
+    CheckBox(dialog, 1061, s.Review);
+    ResetScanState();
+    UpdateScanControls();
+}
+
+bool Scanning() {
+    const ScanState& st = CurrentScanState();
+    return st.bScanActive || st.bAutoScanActive;
+}
+
+INT_PTR OnScanButton(HWND dialog) {
+    ScanSettings& s = Settings();
+    if (Scanning()) {
+        EnableControl(dialog, 10000, 0);
+        if (StopScan()) {
+            SaveAllOptions(&s);
+            DriverEntry<DrvSettings>(14)(&s, s.ScannerType);
+        }
+        return TRUE;
+    }
+    if (strlen(s.FileName) > 8) {
+        char full[129];
+        CompleteFilePath(s.FileName, full, s.CurrentSaveExt);
+        ShowError(StringId(92), full);
+        return FALSE;
+    }
+    s.Review = GetDlgItem(dialog, 1061) ? Checked(dialog, 1061) : 1;
+    s.AutoDeskew = GetDlgItem(dialog, 1059) ? Checked(dialog, 1059) : 0;
+    return StartScanRun();
+}
+
+void OnCancel() {
+    ScanSettings& s = Settings();
+    if (s.Multipage) {
+        const char* target = CurrentScanState().TargetFileName;
+        size_t bytes = strlen(target) + 257;
+        if (char* block = static_cast<char*>(RMM_CallocName(1, static_cast<UINT>(bytes), "iscan", 536))) {
+            CopyTextN(block, bytes, target);
+            // The block is the host's from here on.
+            SendMessageA(COM_GetFrameWnd(), kHostReviewMessage, 110, reinterpret_cast<LPARAM>(block));
+        }
+    }
+    if (s.BatchScan) SaveAllOptions(&s);
+    FinishScanRun();
+    AskHostToClose();
+}
+
+// Returns true with *result set when the module answers the command itself.
+bool OnCommand(HWND dialog, int id, int code, INT_PTR r, INT_PTR* result) {
+    ScanSettings& s = Settings();
+    bool click = code == BN_CLICKED;
+    switch (id) {
+        case IDCANCEL:
+            if (!click) return false;
+            OnCancel();
+            *result = TRUE;
+            return true;
+        case 10000:
+            if (!click) return false;
+            *result = OnScanButton(dialog);
+            return true;
+        case 10002: {
+            if (!click) return false;
+            int remembered = COM_GetDialogId();
+            COM_SetDialogId(ScanOptionsHostId(s.ScannerType));
+            if (ShowScanOptionsDialog(dialog, DriverTable()) == 3) EndDialog(dialog, 3);
+            COM_SetDialogId(remembered);
+            FillFileNameControl(dialog, 10006);
+            *result = TRUE;
+            return true;
+        }
+        case 10004: {
+            if (!click) return false;
+            int remembered = COM_GetDialogId();
+            COM_SetDialogId(kBrowseHostId);
+            if (ShowBrowseDialog(dialog)) {
+                FillSavePathControl(dialog, 10007);
+                FillFileNameControl(dialog, 10006);
+                FillFormatCombo(dialog, 10008);
+                SaveSavePath(&s);
+            }
+            COM_SetDialogId(remembered);
+            *result = TRUE;
+            return true;
+        }
+        case 10006:
+            if (code == EN_KILLFOCUS) ApplyFileNameControl(dialog, 10006);
+            *result = TRUE;
+            return true;
+        case 10005:
+            if (click) s.BatchScan = Checked(dialog, 10005);
+            break;
+        case 10008:
+            if (code == CBN_SELCHANGE) {
+                OnFormatSelected(dialog, 10008, 0);
+                FillFileNameControl(dialog, 10006);
+            }
+            break;
+        case 10010:
+            if (code == 1) {
+                FinishScanRun();
+                UpdateRasterType();
+                FillFormatCombo(dialog, 10008);
+                FillFileNameControl(dialog, 10006);
+            }
+            break;
+        case 10019:
+            if (click) {
+                s.Multipage = Checked(dialog, 10019);
+                if (s.Multipage) SCN_SetScanParameter(340, "TIFF LSB - CCITT G4");
+                EnableControl(dialog, 10008, !s.Multipage);
+            }
+            break;
+        case 1059:
+            if (click) s.AutoDeskew = Checked(dialog, 1059);
+            break;
+        case 1060:
+            if (click) s.AutoDespeckle = Checked(dialog, 1060);
+            break;
+        case 1061:
+            if (click) s.Review = Checked(dialog, 1061);
+            break;
+    }
+    *result = r;
+    return true;
 }
 }  // namespace
 
@@ -81,30 +238,90 @@ int ScanOptionsHostId(const char* type) {
     return id == 1179 ? 1179 : id + 1;
 }
 
-extern "C" INT_PTR CALLBACK MainDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    INT_PTR r = DriverEntry<DrvDialogHook>(17)(dialog, message, wParam, lParam);
+void FillFileNameControl(HWND dialog, int control) {
+    HWND field = GetDlgItem(dialog, control);
+    if (!field) return;
+    char path[kPathBytes];
+    if (const char* init = InitialParameterText(kInitFileName)) CopyText(path, init);
+    else JoinSettingsPath(path);
+    SetWindowTextA(field, FilePartOf(path));
+}
+
+void ApplyFileNameControl(HWND dialog, int control) {
+    HWND field = GetDlgItem(dialog, control);
+    if (!field) return;
+    char text[129] = "";
+    GetWindowTextA(field, text, sizeof text);
+    SplitPathIntoSettings(text);
+}
+
+void FillSavePathControl(HWND dialog, int control) {
+    HWND field = GetDlgItem(dialog, control);
+    if (!field) return;
     ScanSettings& s = Settings();
-    switch (message) {
-        case WM_INITDIALOG: {
-            COM_SetDialogId(ScanDialogHostId(s.ScannerType));
-            g_dialog = dialog;
-            SetScanDialogWindow(dialog);
-            DriverInfo info{};
-            DriverEntry<DrvGetInfo>(9)(&info);
-            char caption[kMessageBytes];
-            wsprintfA(caption, "%s", s.ScannerType);
-            SetWindowTextA(dialog, caption);
-            return r;
+    const char* file = FilePartOf(s.FileName);
+    if (file == s.FileName) {
+        CopyText(g_shownPath, s.SavePath);
+    } else {
+        // Up to and including the last backslash of FileName.
+        size_t n = static_cast<size_t>(file - s.FileName);
+        CopyTextN(g_shownPath, n + 1 < sizeof g_shownPath ? n + 1 : sizeof g_shownPath, s.FileName);
+    }
+    if (const char* init = InitialParameterText(kInitSavePath)) {
+        CopyText(g_shownPath, init);
+        CopyText(s.SavePath, init);
+    }
+    CharLowerA(g_shownPath);
+    FitPathText(dialog, control, g_shownPath, sizeof g_shownPath);
+    SetWindowTextA(field, g_shownPath);
+}
+
+void FitPathText(HWND dialog, int control, char* text, size_t textBytes) {
+    HWND field = GetDlgItem(dialog, control);
+    if (!field) return;
+    RECT r{};
+    GetWindowRect(field, &r);
+    WORD width = static_cast<WORD>(r.right - r.left);
+    HDC dc = GetDC(dialog);
+    if (!dc) return;
+    // The control's own font, so the measure matches what it shows.
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(field, WM_GETFONT, 0, 0)));
+    auto fits = [&](const char* t) {
+        SIZE extent{};
+        GetTextExtentPoint32A(dc, t, static_cast<int>(strlen(t)), &extent);
+        return static_cast<WORD>(extent.cx) <= width;
+    };
+    if (!fits(text)) {
+        char original[kPathBytes];
+        CopyText(original, text);
+        for (const char* slash = strchr(original, '\\'); slash && (slash = strchr(slash + 1, '\\'));) {
+            char shortened[kMessageBytes];
+            wsprintfA(shortened, LoadMessageString(266), slash);
+            CopyTextN(text, textBytes, shortened);
+            if (fits(text)) break;
         }
+    }
+    if (old) SelectObject(dc, old);
+    ReleaseDC(dialog, dc);
+}
+
+extern "C" INT_PTR CALLBACK MainDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    INT_PTR r = 0;
+    if (auto hook = DriverEntry<DrvDialogHook>(17)) r = hook(dialog, message, wParam, lParam);
+    switch (message) {
+        case WM_INITDIALOG:
+            OnInitDialog(dialog);
+            return r;
         case WM_CLOSE:
+            if (Scanning()) return FALSE;
+            FinishScanRun();
             AskHostToClose();
             return TRUE;
-        case WM_COMMAND:
-            if (LOWORD(wParam) == IDCANCEL && HIWORD(wParam) == BN_CLICKED) {
-                AskHostToClose();
-                return TRUE;
-            }
-            return r;
+        case WM_COMMAND: {
+            INT_PTR result = r;
+            OnCommand(dialog, LOWORD(wParam), HIWORD(wParam), r, &result);
+            return result;
+        }
         default:
             return r;
     }

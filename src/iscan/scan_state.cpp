@@ -5,3 +5,10 @@ ScanState g_state;
 }
 
 ScanState& CurrentScanState() { return g_state; }
+
+void ResetScanState() {
+    ScanState& s = g_state;
+    s.bScanOpen = s.bMultipageOpen = s.bCmdLine = s.bScanActive = s.bAutoScanActive = 0;
+    s.bDriverOpen = s.bFileOpen = s.bInView = 0;
+    s.bFirstAuto = s.bFirstPage = s.bFirstSide = 1;
+}

@@ -1,9 +1,23 @@
-// State of the scan sequence shared with the closing call.
+// State of the scan sequence: its flags and the names of the current page.
 #pragma once
+#include <cstdint>
 
 struct ScanState {
+    int32_t bScanOpen;        // a page is being accepted
+    int32_t bMultipageOpen;   // a page was accepted with Multipage on
+    int32_t bCmdLine;
+    int32_t bScanActive;      // a page request is under way
+    int32_t bAutoScanActive;  // a scan run is under way
+    int32_t bDriverOpen;      // the scanner is open through the driver
+    int32_t bFirstAuto;
+    int32_t bFirstPage;
+    int32_t bFirstSide;
+    int32_t bFileOpen;        // never set; tested as clear
+    int32_t bInView;
     char TargetFileName[129];  // the name under which the current page is saved
     char TempFileName[129];    // SavePath with "SCAN.TMP", once a page came in blocks
+    char MultipageWorkFile[129];
 };
 
 ScanState& CurrentScanState();
+void ResetScanState();

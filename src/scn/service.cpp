@@ -7,6 +7,7 @@
 #include "host/host_suite.h"
 #include "integration/imaging_link.h"
 #include "iscan/scan_dialog.h"
+#include "iscan/scan_sequence.h"
 #include "scan_result.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
@@ -128,9 +129,10 @@ int32_t WINAPI SCN_OnScan(void* result, HMODULE driver, HWND) {
 
 int32_t WINAPI SCN_GetCurrentScanVersion(char* text) {
     if (!PrepareScanServices()) return g_lastError;
-    if (DriverEntry<DrvOpenScanner>(10)(ModuleInstance(), ScanDialogWindow(), Settings().SystemDir)) {
+    // Asking for the version closes a scanner that was open before.
+    if (OpenScanner()) {
         DriverEntry<DrvVersion>(24)(text, text + 1024);
-        DriverEntry<DrvNoArgs>(12)();
+        CloseScanner();
     } else {
         CopyTextN(text, 1024, LoadMessageString(IDS_UNKNOWN));
         CopyTextN(text + 1024, 1024, LoadMessageString(IDS_UNKNOWN));

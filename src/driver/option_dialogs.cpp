@@ -1,0 +1,248 @@
+#include "option_dialogs.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "naming/name_template.h"
+#include "settings/settings.h"
+#include "support/copy_text.h"
+#include "support/log.h"
+#include "support/messages.h"
+#include "support/module_instance.h"
+#include "support/string_ids.h"
+
+namespace {
+constexpr unsigned kMsgIndexOutOfRange = 70;
+constexpr unsigned kMsgTemplateListFailed = 259;
+constexpr unsigned kMsgNoScanOptions = 262;
+constexpr unsigned kMsgScanOptionsNotCreated = 264;
+constexpr unsigned kDialogNumberFormat = 255;
+constexpr unsigned kOptionsWord = 137;
+constexpr unsigned kTitleFormat = 261;
+
+// Scan Options: one table, info record and rotation while the dialog is open.
+FARPROC* g_scanTable;
+DriverInfo g_scanInfo;
+int32_t PendingRotation;
+// Setup Options.
+FARPROC* g_setupTable;
+DriverInfo g_setupInfo;
+
+template <typename Fn>
+Fn Slot(FARPROC* table, int ordinal) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(table[ordinal - 8]));
+}
+
+int RotationControl(int32_t rotation) {
+    switch (rotation) {
+        case 90: return 10016;
+        case 180: return 10015;
+        case 270: return 10014;
+        default: return 10013;
+    }
+}
+
+int32_t RotationOf(int control) {
+    switch (control) {
+        case 10014: return 270;
+        case 10015: return 180;
+        case 10016: return 90;
+        default: return 0;
+    }
+}
+
+bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) != BST_UNCHECKED; }
+
+void EnableTemplateFields(HWND dialog, bool on) {
+    EnableControl(dialog, 10011, on);
+    EnableControl(dialog, 10012, on);
+}
+
+void LimitValuesField(HWND dialog, const char* tmpl) {
+    SendDlgItemMessageA(dialog, 10012, EM_LIMITTEXT, CountTemplateWildcards(tmpl), 0);
+}
+
+BOOL InitScanOptions(HWND dialog) {
+    ScanSettings& s = Settings();
+    if (GetDlgItem(dialog, 10003)) {
+        int count = CountDriverDialogTemplates(g_scanInfo.ResourceModule, s.ScannerType);
+        if (!FillDialogTemplateList(dialog, count, s.DialogTemplate - 1)) {
+            WriteLogLine(kLogError, StringId(kMsgTemplateListFailed), s.ScannerType, s.ScanDriver);
+            EndDialog(dialog, 0);
+            return FALSE;
+        }
+    }
+    CheckDlgButton(dialog, 10009, s.AutoName ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, 10017, s.Mirror ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, 10018, s.Invert ? BST_CHECKED : BST_UNCHECKED);
+    SetDlgItemTextA(dialog, 10011, s.FileTemplate);
+    SendDlgItemMessageA(dialog, 10011, EM_LIMITTEXT, 8, 0);
+    LimitValuesField(dialog, s.FileTemplate);
+    SetDlgItemTextA(dialog, 10012, s.TemplateValues);
+    EnableTemplateFields(dialog, s.AutoName != 0);
+    PendingRotation = s.RasterRotation % 360;
+    CheckRadioButton(dialog, 10013, 10016, RotationControl(PendingRotation));
+    return TRUE;
+}
+
+INT_PTR AcceptScanOptions(HWND dialog) {
+    ScanSettings& s = Settings();
+    INT_PTR r = 1;
+    if (HWND list = GetDlgItem(dialog, 10003)) {
+        int32_t chosen = static_cast<int32_t>(SendMessageA(list, CB_GETCURSEL, 0, 0)) + 1;
+        if (chosen != s.DialogTemplate) r = 3;
+        s.DialogTemplate = chosen;
+    }
+    s.RasterRotation = PendingRotation;
+    char values[129] = "", tmpl[129] = "", name[129] = "";
+    GetDlgItemTextA(dialog, 10012, values, sizeof values);
+    GetDlgItemTextA(dialog, 10011, tmpl, sizeof tmpl);
+    BuildNameFromTemplate(name, tmpl, values);
+    s.AutoName = Checked(dialog, 10009);
+    s.Mirror = Checked(dialog, 10017);
+    s.Invert = Checked(dialog, 10018);
+    if (s.AutoName) {
+        if (!CheckNameAgainstTemplate(name, tmpl)) {
+            HWND field = GetDlgItem(dialog, 10011);
+            SetFocus(field);
+            SendMessageA(field, EM_SETSEL, 0, -1);
+            return TRUE;
+        }
+        CopyText(s.TemplateValues, values);
+        CopyText(s.FileName, name);
+        CopyText(s.FileTemplate, tmpl);
+        EndDialog(dialog, 1);
+        return TRUE;
+    }
+    CopyText(s.TemplateValues, values);
+    SaveAllOptions(&s);
+    if (g_scanTable) Slot<DrvSettings>(g_scanTable, 14)(&s, s.ScannerType);
+    g_scanTable = nullptr;
+    EndDialog(dialog, r);
+    return TRUE;
+}
+}  // namespace
+
+INT_PTR ShowScanOptionsDialog(HWND parent, ScanDriverTable& table) {
+    DriverInfo info{};
+    reinterpret_cast<DrvGetInfo>(reinterpret_cast<void (*)()>(table[1]))(&info);
+    const char* name = LoadMessageString(IDS_SCANOPTIONS);
+    HRSRC found = FindResourceA(info.ResourceModule, name, RT_DIALOG);
+    if (!found) {
+        WriteLogLine(kLogError, StringId(kMsgNoScanOptions), name);
+        return 0;
+    }
+    HGLOBAL loaded = LoadResource(info.ResourceModule, found);
+    const DLGTEMPLATE* tmpl = loaded ? static_cast<const DLGTEMPLATE*>(LockResource(loaded)) : nullptr;
+    INT_PTR result = tmpl ? DialogBoxIndirectParamA(ModuleInstance(), tmpl, parent, ScanOptionsDlgProc,
+                                                    reinterpret_cast<LPARAM>(table))
+                          : -1;
+    if (loaded) FreeResource(loaded);
+    if (result == -1) {
+        WriteLogLine(kLogError, StringId(kMsgScanOptionsNotCreated));
+        return 0;
+    }
+    SetFocus(parent);
+    return result;
+}
+
+int CountDriverDialogTemplates(HMODULE resources, const char* scannerName) {
+    char type[129];
+    CopyText(type, scannerName);
+    for (unsigned format : {IDS_NAME_NUMBER, IDS_NAME_UNDERSCORE_NUMBER}) {
+        int count = 0;
+        for (;; ++count) {
+            char name[kMessageBytes];
+            const char* base = format == IDS_NAME_NUMBER ? LoadMessageString(IDS_SCANDLG) : type;
+            wsprintfA(name, LoadMessageString(format), base, count + 1);
+            if (!FindResourceA(resources, name, RT_DIALOG)) break;
+        }
+        if (count) return count;
+    }
+    return 0;
+}
+
+int FillDialogTemplateList(HWND dialog, int count, int index) {
+    HWND list = GetDlgItem(dialog, 10003);
+    if (!list) return 1;
+    SendMessageA(list, CB_RESETCONTENT, 0, 0);
+    for (int n = 1; n <= count; ++n) {
+        char item[kMessageBytes];
+        wsprintfA(item, LoadMessageString(kDialogNumberFormat), n);
+        SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    }
+    if (index >= 0 && index < count) {
+        SendMessageA(list, CB_SETCURSEL, index, 0);
+        return 1;
+    }
+    ShowError(StringId(kMsgIndexOutOfRange));
+    return 0;
+}
+
+extern "C" INT_PTR CALLBACK ScanOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        g_scanTable = reinterpret_cast<FARPROC*>(lParam);
+        if (!g_scanTable) return FALSE;
+        Slot<DrvGetInfo>(g_scanTable, 9)(&g_scanInfo);
+        INT_PTR r = Slot<DrvDialogHook>(g_scanTable, 21)(dialog, message, wParam, lParam);
+        CentreWindow(dialog);
+        return InitScanOptions(dialog) ? r : FALSE;
+    }
+    INT_PTR r = 0;
+    if (g_scanTable) r = Slot<DrvDialogHook>(g_scanTable, 21)(dialog, message, wParam, lParam);
+    if (message != WM_COMMAND) return r;
+
+    int id = LOWORD(wParam), code = HIWORD(wParam);
+    switch (id) {
+        case 10009:
+            EnableTemplateFields(dialog, Checked(dialog, 10009));
+            return r;
+        case 10011:
+            if (code == EN_CHANGE) {
+                char tmpl[129] = "";
+                GetDlgItemTextA(dialog, 10011, tmpl, sizeof tmpl);
+                LimitValuesField(dialog, tmpl);
+            }
+            return r;
+        case 10013: case 10014: case 10015: case 10016:
+            CheckRadioButton(dialog, 10013, 10016, id);
+            PendingRotation = RotationOf(id);
+            return r;
+        case IDOK:
+            return AcceptScanOptions(dialog);
+        case IDCANCEL:
+            g_scanTable = nullptr;
+            EndDialog(dialog, 0);
+            return TRUE;
+    }
+    return r;
+}
+
+extern "C" INT_PTR CALLBACK SetupOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) g_setupTable = reinterpret_cast<FARPROC*>(lParam);
+    if (!g_setupTable) return TRUE;
+    INT_PTR r = Slot<DrvDialogHook>(g_setupTable, 23)(dialog, message, wParam, lParam);
+    if (message == WM_INITDIALOG) {
+        Slot<DrvGetInfo>(g_setupTable, 9)(&g_setupInfo);
+        CentreWindow(dialog);
+        char scanner[257] = "";
+        if (g_setupInfo.ScannerList) {
+            const char* entry = static_cast<const char*>(g_setupInfo.ScannerList) +
+                                static_cast<size_t>(g_setupInfo.CurrentScanner) * kScannerEntryBytes;
+            const char* text = entry + kScannerEntryText;
+            memcpy(scanner, text, strnlen(text, sizeof scanner - 1));
+        }
+        char title[kMessageBytes * 2];
+        wsprintfA(title, LoadMessageString(kTitleFormat), LoadMessageString(kOptionsWord), scanner);
+        SetWindowTextA(dialog, title);
+    } else if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+        ScanSettings& s = Settings();
+        Slot<DrvSettings>(g_setupTable, 14)(&s, s.ScannerType);
+        g_setupTable = nullptr;
+        EndDialog(dialog, 1);
+    } else if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
+        g_setupTable = nullptr;
+        EndDialog(dialog, 0);
+    }
+    return r;
+}

@@ -1,0 +1,178 @@
+#include "file_dialogs.h"
+
+#include <commdlg.h>
+#include <dlgs.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "format_settings.h"
+#include "imgserv/format_list.h"
+#include "settings/settings.h"
+#include "support/copy_text.h"
+#include "support/log.h"
+#include "support/mem_blocks.h"
+#include "support/messages.h"
+#include "support/module_instance.h"
+#include "support/path_text.h"
+
+namespace {
+constexpr unsigned kMsgNoFormats = 24;
+constexpr unsigned kMsgNoMemory = 31;
+constexpr unsigned kMsgNoFilter = 33;
+constexpr unsigned kMsgSaveFailed = 36;
+constexpr unsigned kMsgSaveAsTitle = 38;
+constexpr unsigned kMsgBrowseFailed = 39;
+constexpr unsigned kMsgBrowseTitle = 4;
+constexpr unsigned kMsgCommonDialogError = 260;
+
+// Splits path into directory and file parts; an empty directory becomes SavePath.
+void SplitForDialog(const char* path, char* directory, char* file) {
+    CopyTextN(directory, kPathBytes, Settings().SavePath);
+    SplitPath(path, directory, file, nullptr, nullptr);
+}
+}  // namespace
+
+char* BuildFormatFilter(DWORD* index, char* extension, size_t extensionBytes) {
+    *index = 0;
+    CopyTextN(extension, extensionBytes, "");
+    int n = 0;
+    const RasterFormatEntry* list = GetRasterFormatList(&n);
+    if (!list) return nullptr;
+    const ScanSettings& s = Settings();
+    size_t bytes = 0;
+    for (int i = 0; i < n; ++i)
+        if (list[i].RasterType == static_cast<uint32_t>(s.CurrentRasterType))
+            bytes += strlen(list[i].Name) + 1 + strlen(list[i].Extension) + 3;
+    if (n == 0 || bytes == 0) {
+        ShowError(StringId(kMsgNoFormats));
+        return nullptr;
+    }
+    char* filter = static_cast<char*>(AllocBlock(bytes + 1));
+    if (!filter) {
+        ShowError(StringId(kMsgNoMemory));
+        return nullptr;
+    }
+    char* at = filter;
+    DWORD pair = 0;
+    for (int i = 0; i < n; ++i) {
+        const RasterFormatEntry& e = list[i];
+        if (e.RasterType != static_cast<uint32_t>(s.CurrentRasterType)) continue;
+        ++pair;
+        size_t name = strlen(e.Name) + 1;
+        memcpy(at, e.Name, name);
+        at += name;
+        at += snprintf(at, strlen(e.Extension) + 3, "*.%s", e.Extension) + 1;
+        if (e.Code == s.CurrentRasterFormat && !*index) {
+            *index = pair;
+            CopyTextN(extension, extensionBytes, e.Extension);
+        }
+    }
+    *at = '\0';
+    return filter;
+}
+
+int ShowSaveAsDialog(char* path, int force, int prompt) {
+    ScanSettings& s = Settings();
+    if (!force && s.AutoName) return 1;
+    char directory[kPathBytes], file[kPathBytes] = "";
+    SplitForDialog(path, directory, file);
+    DWORD index = 0;
+    char extension[4];
+    char* filter = BuildFormatFilter(&index, extension, sizeof extension);
+    if (!filter) {
+        ShowError(StringId(kMsgNoFilter));
+        return 0;
+    }
+    char chosen[130];
+    CopyText(chosen, file);
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    ofn.hwndOwner = GetActiveWindow();
+    ofn.hInstance = ModuleInstance();
+    ofn.lpstrFilter = filter;
+    ofn.nFilterIndex = index;
+    ofn.lpstrFile = chosen;
+    ofn.nMaxFile = 129;
+    ofn.lpstrInitialDir = directory;
+    ofn.lpstrTitle = LoadMessageString(kMsgSaveAsTitle);
+    ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE |
+                (prompt ? OFN_OVERWRITEPROMPT : 0);
+    ofn.lpstrDefExt = extension;
+    ofn.lpfnHook = SaveAsDlgProc;
+    ofn.lpTemplateName = MAKEINTRESOURCEA(kSaveAsTemplate);
+    BOOL ok = GetSaveFileNameA(&ofn);
+    FreeBlock(filter);
+    if (!ok) {
+        if (CommDlgExtendedError()) ShowError(StringId(kMsgSaveFailed));
+        return 0;
+    }
+    if (path == s.FileName) SplitPathIntoSettings(chosen);
+    else CopyTextN(path, 129, chosen);
+    if (ofn.hwndOwner) SetFocus(ofn.hwndOwner);
+    return 1;
+}
+
+int ShowBrowseDialog(HWND owner) {
+    ScanSettings& s = Settings();
+    char joined[kPathBytes], directory[kPathBytes], file[kPathBytes] = "";
+    JoinSettingsPath(joined);
+    SplitForDialog(joined, directory, file);
+    DWORD index = 0;
+    char extension[4];
+    char* filter = BuildFormatFilter(&index, extension, sizeof extension);
+    if (!filter) {
+        ShowError(StringId(kMsgNoFilter));
+        return 0;
+    }
+    char chosen[130] = "";
+    char name[kPathBytes];
+    JoinPath(name, nullptr, s.FileName, s.CurrentSaveExt[0] ? s.CurrentSaveExt : nullptr);
+    if (name[0] != '.') CopyText(chosen, name);
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    ofn.hwndOwner = owner;
+    ofn.hInstance = ModuleInstance();
+    ofn.lpstrFilter = filter;
+    ofn.nFilterIndex = index;
+    ofn.lpstrFile = chosen;
+    ofn.nMaxFile = 129;
+    ofn.lpstrInitialDir = s.SavePath;
+    ofn.lpstrTitle = LoadMessageString(kMsgBrowseTitle);
+    ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLEHOOK;
+    ofn.lpstrDefExt = extension;
+    ofn.lpfnHook = BrowseDlgProc;
+    BOOL ok = GetSaveFileNameA(&ofn);
+    FreeBlock(filter);
+    if (!ok) {
+        if (DWORD error = CommDlgExtendedError()) {
+            ShowError(StringId(kMsgBrowseFailed));
+            WriteLogLine(kLogError, StringId(kMsgCommonDialogError), error);
+        }
+        return 0;
+    }
+    SplitPathIntoSettings(chosen);
+    SaveNaming(&s);
+    if (owner) SetFocus(owner);
+    return 1;
+}
+
+extern "C" UINT_PTR CALLBACK SaveAsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    // An old-style hook gets the dialog itself.
+    if (message == WM_INITDIALOG) {
+        CentreWindow(dialog);
+        OnFormatSelected(dialog, cmb1, edt1);
+        SetFocus(GetDlgItem(dialog, edt1));
+    } else if (message == WM_COMMAND) {
+        if (LOWORD(wParam) == IDOK) ApplySelectedFormat(dialog, cmb1);
+        else if (LOWORD(wParam) == cmb1 && HIWORD(wParam) == CBN_SELCHANGE) OnFormatSelected(dialog, cmb1, edt1);
+    }
+    return 0;
+}
+
+extern "C" UINT_PTR CALLBACK BrowseDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG) CentreWindow(dialog);
+    else if (message == WM_COMMAND && LOWORD(wParam) == cmb1 && HIWORD(wParam) == CBN_SELCHANGE)
+        OnFormatSelected(dialog, cmb1, edt1);
+    return 0;
+}

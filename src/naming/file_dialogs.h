@@ -1,0 +1,16 @@
+// The Save As and Browse dialogs of the common dialog library.
+#pragma once
+#include <windows.h>
+
+constexpr int kSaveAsTemplate = 117;
+
+// 1 when a name was chosen (or none was needed), 0 when cancelled or failed.
+int ShowSaveAsDialog(char* path, int force, int prompt);
+int ShowBrowseDialog(HWND owner);
+// Filter text in a block of the module's (FreeBlock), or null.
+char* BuildFormatFilter(DWORD* index, char* extension, size_t extensionBytes);
+
+extern "C" {
+UINT_PTR CALLBACK SaveAsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+UINT_PTR CALLBACK BrowseDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+}

@@ -1,0 +1,180 @@
+#include "name_template.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "settings/settings.h"
+#include "support/copy_text.h"
+#include "support/messages.h"
+#include "support/path_text.h"
+
+namespace {
+constexpr unsigned kMsgNoMatch = 80;
+constexpr unsigned kMsgLength = 81;
+constexpr unsigned kMsgPosition = 82;
+constexpr unsigned kWildcards = 219;
+constexpr unsigned kFills = 220;
+
+bool IsDigitChar(char c) { return IsCharAlphaNumericA(c) && !IsCharAlphaA(c); }
+
+// Index of c among "#@&", or -1 for a literal.
+int WildcardIndex(char c) {
+    const char* wild = LoadMessageString(kWildcards);
+    const char* at = c ? strchr(wild, c) : nullptr;
+    return at ? static_cast<int>(at - wild) : -1;
+}
+
+bool PositionFits(char t, char n) {
+    switch (WildcardIndex(t)) {
+        case 0: return IsDigitChar(n);
+        case 1: return IsCharAlphaA(n) != FALSE;
+        case 2: return IsCharAlphaNumericA(n) != FALSE;
+        default: return t == n;
+    }
+}
+
+// 0 match, else the message that tells why not.
+unsigned Mismatch(char* name, char* tmpl) {
+    CharLowerA(name);
+    CharLowerA(tmpl);
+    const char* n = FilePartOf(name);
+    const char* t = FilePartOf(tmpl);
+    if (strlen(n) != strlen(t)) return kMsgLength;
+    if (!*n) return kMsgNoMatch;
+    for (size_t i = 0; t[i]; ++i)
+        if (!PositionFits(t[i], n[i])) return kMsgPosition;
+    return 0;
+}
+
+bool CheckIfAutoName(char* name, char* tmpl) { return !Settings().AutoName || CheckNameAgainstTemplate(name, tmpl); }
+
+// Both to upper case; false (with message 81) when the name parts differ in length.
+bool UpperSameLength(char* name, char* tmpl, char** n, const char** t) {
+    CharUpperA(name);
+    CharUpperA(tmpl);
+    *n = FilePartOf(name);
+    *t = FilePartOf(tmpl);
+    if (strlen(*n) == strlen(*t)) return true;
+    ShowError(StringId(kMsgLength), *n, *t);
+    return false;
+}
+}  // namespace
+
+void CompleteFilePath(const char* name, char* out, size_t outBytes, const char* extension) {
+    if (strchr(name, '\\')) {
+        CopyTextN(out, outBytes, name);
+    } else {
+        const char* savePath = Settings().SavePath;
+        CopyTextN(out, outBytes, savePath);
+        size_t n = strlen(savePath);
+        if (!n || savePath[n - 1] != '\\') AppendTextN(out, outBytes, LoadMessageString(222));
+        AppendTextN(out, outBytes, name);
+    }
+    if (!extension) return;
+    const char* slash = strrchr(out, '\\');
+    if (slash && !strchr(slash, '.')) {
+        AppendTextN(out, outBytes, LoadMessageString(221));
+        AppendTextN(out, outBytes, extension);
+    }
+}
+
+int CheckNameAgainstTemplate(char* name, char* tmpl) {
+    unsigned why = Mismatch(name, tmpl);
+    if (!why) return 1;
+    ShowError(StringId(why), FilePartOf(name), FilePartOf(tmpl));
+    return 0;
+}
+
+int NameMatchesTemplate(char* name, char* tmpl) {
+    unsigned why = Mismatch(name, tmpl);
+    // Two empty name parts match here.
+    return why == 0 || (why == kMsgNoMatch && !*FilePartOf(tmpl));
+}
+
+int CountTemplateWildcards(const char* tmpl) {
+    int count = 0;
+    for (const char* p = FilePartOf(tmpl); *p; ++p)
+        if (WildcardIndex(*p) >= 0) ++count;
+    return count;
+}
+
+int BuildNameFromTemplate(char* out, size_t outBytes, const char* tmpl, const char* values) {
+    char fills[4];
+    CopyText(fills, LoadMessageString(kFills));
+    const char* t = FilePartOf(tmpl);
+    int wildcards = CountTemplateWildcards(tmpl);
+    int given = static_cast<int>(strlen(values));
+    int defaults = wildcards > given ? wildcards - given : 0;
+    size_t used = 0;
+    for (int seen = 0; *t && used + 1 < outBytes; ++t) {
+        int w = WildcardIndex(*t);
+        char c = *t;
+        if (w >= 0) {
+            c = seen < defaults ? fills[w] : values[seen - defaults];
+            ++seen;
+        }
+        out[used++] = c;
+    }
+    if (outBytes) out[used] = '\0';
+    return 1;
+}
+
+int ExtractTemplateValues(char* name, char* tmpl, char* out, size_t outBytes) {
+    if (!CheckIfAutoName(name, tmpl)) return 0;
+    const char* n = FilePartOf(name);
+    const char* t = FilePartOf(tmpl);
+    size_t nameLen = strlen(n), used = 0;
+    for (size_t i = 0; t[i] && i < nameLen && used + 1 < outBytes; ++i)
+        if (WildcardIndex(t[i]) >= 0) out[used++] = n[i];
+    if (outBytes) out[used] = '\0';
+    return 1;
+}
+
+int StepNameForward(char* name, char* tmpl) {
+    if (!CheckIfAutoName(name, tmpl)) return 0;
+    char* n;
+    const char* t;
+    if (!UpperSameLength(name, tmpl, &n, &t)) return 0;
+    for (size_t i = strlen(t); i-- > 0;) {
+        char& c = n[i];
+        bool carry = false;
+        switch (WildcardIndex(t[i])) {
+            case 0: carry = c == '9'; c = carry ? '0' : static_cast<char>(c + 1); break;
+            case 1: carry = c == 'Z'; c = carry ? 'A' : static_cast<char>(c + 1); break;
+            case 2:
+                if (c == 'Z') c = '0';
+                else if (c == '9') { c = 'A'; carry = true; }
+                else c = static_cast<char>(c + 1);
+                break;
+            default: break;  // a literal ends the step; a carry that reaches it is dropped
+        }
+        if (!carry) {
+            ScanSettings& s = Settings();
+            ExtractTemplateValues(name, tmpl, s.TemplateValues, sizeof s.TemplateValues);
+            return 1;
+        }
+    }
+    ShowError(StringId(kMsgPosition), n, t);
+    return 0;
+}
+
+int StepNameBackward(char* name, char* tmpl) {
+    if (!CheckIfAutoName(name, tmpl)) return 0;
+    char* n;
+    const char* t;
+    if (!UpperSameLength(name, tmpl, &n, &t)) return 0;
+    for (size_t i = strlen(t); i-- > 0;) {
+        char& c = n[i];
+        switch (WildcardIndex(t[i])) {
+            case 0: if (c == '0') { c = '9'; continue; } c = static_cast<char>(c - 1); return 1;
+            case 1: if (c == 'A') { c = 'Z'; continue; } c = static_cast<char>(c - 1); return 1;
+            case 2:
+                if (c == 'A') { c = '9'; continue; }
+                c = c == '0' ? 'Z' : static_cast<char>(c - 1);
+                return 1;
+            default: continue;  // literals are skipped
+        }
+    }
+    return 1;  // wrapped to the highest value
+}
