@@ -7,7 +7,7 @@
 #include "dialog_answerer.h"
 #include "host/host_suite.h"
 #include "host_control.h"
-#include "module_host.h"
+#include "host_fixture.h"
 #include "settings/scan_settings.h"
 #include "test_driver.h"
 
@@ -23,44 +23,9 @@ std::string Format(const char* pattern, const std::string& arg) {
     return text;
 }
 
-// A host program with its frame, its configuration file and a loaded driver.
-class Service : public ::testing::Test {
+class Service : public HostTest {
 protected:
-    void SetUp() override {
-        HST_Reset();
-        HST_SetFrameWindow(frame_.Handle());
-        HST_SetConfigFile(dir_.Path().c_str(), "host.ini");
-        HST_SetSystemPath(dir_.Path().c_str());
-        baseBlocks_ = HST_LiveBlocks();
-        WriteIni("");
-        GetCurrentDirectoryA(MAX_PATH, cwd_);
-    }
-    // Binding makes SystemDir current; the temp directory must be free to go.
-    void TearDown() override { SetCurrentDirectoryA(cwd_); }
-    void WriteIni(const std::string& extra, const char* driver = "testdrv.dll") {
-        // The profile reader takes a key's first line, so the test's own lines go first.
-        WriteTextFile(ini_, "[Scan]\r\n" + extra + "ScanDriver=C:\\DRIVERS\\" + driver +
-                                "\r\nScannerType=TST1\r\nLogFile=" + log_ + "\r\nLogTypes=E\r\n"
-                                "FileTemplate=PAGE##\r\nDialogTemplate=1\r\n");
-        FlushProfileCache(ini_);
-    }
-    int32_t Open() { return mod_.OpenScanServices(frame_.Handle(), ini_.c_str(), "Host Scan"); }
-    std::string Log() {
-        std::string text;
-        ReadWholeFile(log_, &text);
-        return text;
-    }
-    // The closing call after the dialog asked for it.
     int32_t Close(ScanResultRecord* result) { return mod_.OnScan(result, driver_.Module(), nullptr); }
-
-    HostFrame frame_;
-    TempDir dir_;
-    std::string ini_ = dir_.File("host.ini");
-    std::string log_ = dir_.File("scan.log");
-    Module mod_;
-    TestDriver driver_;
-    long baseBlocks_ = 0;
-    char cwd_[MAX_PATH] = "";
 };
 
 TEST_F(Service, CloseBeforeOpenIsRefused) {
