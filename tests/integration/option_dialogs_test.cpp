@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host_fixture.h"
+
+using namespace testsupport;
+
+namespace {
+
+// Number of SCANDLG<n> templates the test driver carries.
+int DriverTemplates(HMODULE driver) {
+    int n = 0;
+    while (FindResourceA(driver, ("SCANDLG" + std::to_string(n + 1)).c_str(), RT_DIALOG)) ++n;
+    return n;
+}
+
+class ScanOptions : public HostTest {
+protected:
+    // What the Scan Options dialog showed, and what the test does in it.
+    struct Visit {
+        void (*act)(HWND options, Visit* v) = nullptr;
+        std::vector<std::string> templates;
+        int selected = -1;
+        bool autoName = false, mirror = false, invert = false;
+        bool templateEnabled = false;
+        std::string tmpl, values;
+        LRESULT valuesLimit = 0;
+        int rotation = 0;
+        int pick = -1;  // a template to choose
+    };
+    static void Drive(HWND options, void* ctx) {
+        auto* v = static_cast<Visit*>(ctx);
+        HWND list = GetDlgItem(options, 10003);
+        for (int i = 0, n = static_cast<int>(SendMessageA(list, CB_GETCOUNT, 0, 0)); i < n; ++i) {
+            char item[64] = "";
+            SendMessageA(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
+            v->templates.push_back(item);
+        }
+        v->selected = static_cast<int>(SendMessageA(list, CB_GETCURSEL, 0, 0));
+        v->autoName = IsDlgButtonChecked(options, 10009);
+        v->mirror = IsDlgButtonChecked(options, 10017);
+        v->invert = IsDlgButtonChecked(options, 10018);
+        v->templateEnabled = IsWindowEnabled(GetDlgItem(options, 10011));
+        char text[64] = "";
+        GetDlgItemTextA(options, 10011, text, sizeof text);
+        v->tmpl = text;
+        GetDlgItemTextA(options, 10012, text, sizeof text);
+        v->values = text;
+        v->valuesLimit = SendDlgItemMessageA(options, 10012, EM_GETLIMITTEXT, 0, 0);
+        for (int id = 10013; id <= 10016; ++id)
+            if (IsDlgButtonChecked(options, id)) v->rotation = id;
+        if (v->pick >= 0) SendMessageA(list, CB_SETCURSEL, v->pick, 0);
+        if (v->act) v->act(options, v);
+    }
+    static void Click(HWND dialog, int id) { SendDlgItemMessageA(dialog, id, BM_CLICK, 0, 0); }
+    std::string Param(int id) {
+        char v[64] = "";
+        mod_.GetScanParameter(id, v);
+        return v;
+    }
+};
+
+TEST_F(ScanOptions, ShowsTheSettingsAndCancelChangesNothing) {
+    WriteIni("AutoName=ON\r\nFileTemplate=SCAN###\r\nTemplateValues=042\r\nMirror=ON\r\nRasterRotation=180\r\n"
+             "DialogTemplate=2\r\n");
+    HWND dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    Visit v;
+    v.act = [](HWND options, Visit*) {
+        Click(options, 10016);  // 90 degrees
+        Click(options, 10018);
+        Click(options, 10009);
+        SetDlgItemTextA(options, 10011, "X#");
+        Click(options, IDCANCEL);
+    };
+    DialogAnswerer dialogs;
+    dialogs.ExpectDialog("Scan Options", Drive, &v);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(10002, BN_CLICKED), 0);
+    int n = DriverTemplates(driver_.Module());
+    ASSERT_EQ(static_cast<int>(v.templates.size()), n);
+    EXPECT_EQ(v.templates[0], "Dialog 1");
+    EXPECT_EQ(v.templates[1], "Dialog 2");
+    EXPECT_EQ(v.selected, 1);
+    EXPECT_TRUE(v.autoName);
+    EXPECT_TRUE(v.mirror);
+    EXPECT_FALSE(v.invert);
+    EXPECT_TRUE(v.templateEnabled);
+    EXPECT_EQ(v.tmpl, "SCAN###");
+    EXPECT_EQ(v.values, "042");
+    EXPECT_EQ(v.valuesLimit, 3);
+    EXPECT_EQ(v.rotation, 10015);
+    // Cancel: nothing changed.
+    EXPECT_EQ(Param(376), "180");
+    EXPECT_EQ(Param(362), "OFF");
+    EXPECT_EQ(Param(380), "ON");
+    EXPECT_EQ(Param(381), "SCAN###");
+    EXPECT_EQ(IniValue("Mirror"), "ON");
+    EXPECT_TRUE(IsWindow(dialog));
+    EXPECT_EQ(Close(), 0);
+}
+
+TEST_F(ScanOptions, TypedTemplateLimitsTheValuesField) {
+    WriteIni("AutoName=ON\r\n");
+    HWND dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    struct Limits { LRESULT after; } limits{};
+    Visit v;
+    static Limits* seen;
+    seen = &limits;
+    v.act = [](HWND options, Visit*) {
+        SetDlgItemTextA(options, 10011, "A#@&");
+        seen->after = SendDlgItemMessageA(options, 10012, EM_GETLIMITTEXT, 0, 0);
+        Click(options, IDCANCEL);
+    };
+    DialogAnswerer dialogs;
+    dialogs.ExpectDialog("Scan Options", Drive, &v);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(10002, BN_CLICKED), 0);
+    EXPECT_EQ(limits.after, 3);
+    EXPECT_EQ(Close(), 0);
+}
+
+TEST_F(ScanOptions, AcceptWithAutoNameOffSavesAndReportsANewTemplate) {
+    WriteIni("AutoName=OFF\r\nRasterRotation=0\r\n");
+    HWND dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    Visit v;
+    v.pick = 1;
+    v.act = [](HWND options, Visit*) {
+        Click(options, 10014);  // 270 degrees
+        Click(options, 10017);
+        SetDlgItemTextA(options, 10012, "77");
+        Click(options, IDOK);
+    };
+    DialogAnswerer dialogs;
+    dialogs.ExpectDialog("Scan Options", Drive, &v);
+    int saves = driver_.CountCalls(14);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(10002, BN_CLICKED), 0);
+    EXPECT_EQ(IniValue("RasterRotation"), "270");
+    EXPECT_EQ(IniValue("Mirror"), "ON");
+    EXPECT_EQ(IniValue("TemplateValues"), "77");
+    EXPECT_EQ(driver_.CountCalls(14), saves + 1);
+    EXPECT_EQ(Param(376), "270");
+    EXPECT_EQ(Close(), 0);
+}
+
+TEST_F(ScanOptions, AcceptWithAutoNameOnWritesNothing) {
+    WriteIni("AutoName=ON\r\nFileTemplate=SCAN####\r\nTemplateValues=0001\r\n");
+    HWND dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    Visit v;
+    v.pick = 1;
+    v.act = [](HWND options, Visit*) {
+        SetDlgItemTextA(options, 10011, "DOC##");
+        SetDlgItemTextA(options, 10012, "12");
+        Click(options, IDOK);
+    };
+    DialogAnswerer dialogs;
+    dialogs.ExpectDialog("Scan Options", Drive, &v);
+    int saves = driver_.CountCalls(14);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(10002, BN_CLICKED), 0);
+    EXPECT_EQ(IniValue("FileTemplate"), "SCAN####");
+    EXPECT_EQ(IniValue("AutoName"), "ON");
+    EXPECT_EQ(driver_.CountCalls(14), saves);
+    // The check lower-cases the name parts it takes over.
+    EXPECT_EQ(Param(381), "doc##");
+    EXPECT_EQ(Param(382), "12");
+    char name[64];
+    GetDlgItemTextA(dialog, 10006, name, sizeof name);
+    EXPECT_EQ(std::string(name).substr(0, 5), "doc12");
+    EXPECT_EQ(Close(), 0);
+}
+
+TEST_F(ScanOptions, MismatchKeepsTheDialogOpen) {
+    WriteIni("AutoName=ON\r\n");
+    HWND dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    Visit v;
+    v.act = [](HWND options, Visit*) {
+        SetDlgItemTextA(options, 10011, "DOC##");
+        SetDlgItemTextA(options, 10012, "X1");  // a letter where a digit must stand
+        Click(options, IDOK);
+        // Still open: leave it with Cancel.
+        if (IsWindow(options)) Click(options, IDCANCEL);
+    };
+    DialogAnswerer dialogs;
+    dialogs.ExpectDialog("Scan Options", Drive, &v);
+    dialogs.ExpectBox("Host Scan", "Filename (docx1) does not match template (doc##)", IDOK);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(10002, BN_CLICKED), 0);
+    EXPECT_EQ(dialogs.Count(), 2u);
+    EXPECT_EQ(Close(), 0);
+}
+
+}  // namespace
