@@ -1,0 +1,96 @@
+#include "external_save.h"
+
+#include <cstring>
+
+#include "format_list.h"
+#include "support/copy_text.h"
+
+namespace {
+const char kScannedTitle[] = "A Scanned Image";
+const char kTemporaryTitle[] = "Temporary raster";
+
+void Put32(void* record, size_t offset, int32_t value) {
+    if (record) memcpy(static_cast<char*>(record) + offset, &value, sizeof value);
+}
+}  // namespace
+
+void MakeFileSpecification(const char* path, FileSpecification* spec) {
+    memset(spec, 0, sizeof *spec);
+    char directory[kCfgDirectoryBytes + 1] = "", name[sizeof spec->Name] = "";
+    FLR_SplitPath(path, directory, name);
+    CopyText(spec->Name, name);
+    CopyText(spec->Directory, directory);
+}
+
+int ConvertToExternalFormat(const char* path, int32_t code, int32_t rotation, int32_t mirror, int32_t invert) {
+    int16_t shortCode = static_cast<int16_t>(code);
+    if (shortCode == kFormatKeepFile) return 1;
+    rotation %= 360;
+    if (rotation != 90 && rotation != 180 && rotation != 270) rotation = 0;
+    FileSpecification spec;
+    MakeFileSpecification(path, &spec);
+    void* layer = DOC_CreateLayer(kScannedTitle, &spec, 2, 0, 1, 3, 0);
+    if (!layer) return 0;
+    if (DOC_LoadAllData(layer) != 0) {
+        OBJ_DestroyObject(layer);
+        return 0;
+    }
+    void* info = HEL_QueryUsefulInfo(ISL_GetProperty(layer, 0x7a));
+    void* view = ISL_GetViewProperty(layer, 0x23);
+    Put32(info, 24, rotation);
+    Put32(info, 84, invert);
+    Put32(info, 88, mirror);
+    Put32(view, 20, invert);
+    Put32(view, 44, rotation);
+    Put32(view, 48, mirror);
+    ISL_PrepareObjectForSave(layer, &spec, shortCode, kScannedTitle, rotation, 0);
+    ISL_SaveObject(layer, 1, 0);
+    OBJ_DestroyObject(layer);
+    return 1;
+}
+
+int AppendToMultipageFile(const char* pageFile, const char* multipageFile) {
+    FileSpecification pageSpec, docSpec;
+    MakeFileSpecification(pageFile, &pageSpec);
+    void* layer = DOC_CreateLayer(kTemporaryTitle, &pageSpec, 2, 0, 1, 3, 0);
+    if (!layer) return 0;
+    if (DOC_LoadAllData(layer) < 0) {
+        OBJ_DestroyObject(layer);
+        return 0;
+    }
+    MakeFileSpecification(multipageFile, &docSpec);
+    int32_t file = -1, kept = 0;
+    int lastPage = 0;
+    void* header = nullptr;
+    bool ok = true;
+    if (FLR_FileExists(&docSpec) == 1) {
+        header = HEL_AllocateHeader();
+        ok = header && FLR_OpenFile(&docSpec, 3, &file) == 0 && HEL_ReadHeader(header, file) == 0;
+        if (ok) {
+            void* last = header;
+            for (void* next = HEL_QueryNext(header); next; next = HEL_QueryNext(next)) {
+                last = next;
+                ++lastPage;
+            }
+            const char* useful = static_cast<const char*>(HEL_QueryUsefulInfo(last));
+            ok = useful != nullptr;
+            if (ok) memcpy(&kept, useful + 128, sizeof kept);
+        }
+        if (header) HEL_FreeHeader(header);
+    } else {
+        ok = FLR_OpenFile(&docSpec, 2, &file) == 0;
+    }
+    if (!ok) {
+        OBJ_DestroyObject(layer);
+        if (file != -1) FLR_Close(file);
+        return 0;
+    }
+    FLR_Seek(file, 0, 3);
+    void* property = ISL_GetProperty(layer, 0x7a);
+    const int32_t* const* kind = reinterpret_cast<const int32_t* const*>(static_cast<char*>(layer) + 692);
+    int mode = *kind && **kind == 1 ? 2 : 10;
+    int result = PIL_SaveRastLayer(layer, file, property, 0, 1, mode, 1, 0, 0, 0, lastPage, &kept);
+    OBJ_DestroyObject(layer);
+    FLR_Close(file);
+    return result == 0 ? 1 : 0;
+}

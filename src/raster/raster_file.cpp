@@ -1,0 +1,45 @@
+#include "raster_file.h"
+
+bool RasterFile::Create(const char* path) {
+    Close();
+    handle_ = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return IsOpen();
+}
+
+bool RasterFile::OpenForAppend(const char* path) {
+    Close();
+    handle_ = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return IsOpen();
+}
+
+bool RasterFile::Write(const void* data, DWORD bytes) {
+    DWORD written = 0;
+    return IsOpen() && WriteFile(handle_, data, bytes, &written, nullptr) && written == bytes;
+}
+
+bool RasterFile::Seek(uint32_t position) {
+    LARGE_INTEGER to;
+    to.QuadPart = position;
+    return IsOpen() && SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN);
+}
+
+bool RasterFile::SeekEnd() {
+    LARGE_INTEGER zero{}, at{};
+    // Offsets in the headers are 32-bit: a file that reaches 4 GiB cannot take another page.
+    return IsOpen() && SetFilePointerEx(handle_, zero, &at, FILE_END) && at.QuadPart < 0xFFFF0000LL;
+}
+
+uint32_t RasterFile::Position() const {
+    LARGE_INTEGER zero{}, at{};
+    SetFilePointerEx(handle_, zero, &at, FILE_CURRENT);
+    return static_cast<uint32_t>(at.QuadPart);
+}
+
+bool RasterFile::Truncate(uint32_t length) { return Seek(length) && SetEndOfFile(handle_); }
+
+bool RasterFile::Close() {
+    if (!IsOpen()) return true;
+    bool ok = CloseHandle(handle_) != FALSE;
+    handle_ = INVALID_HANDLE_VALUE;
+    return ok;
+}

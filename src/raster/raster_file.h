@@ -1,0 +1,36 @@
+// A raster file open for writing; the header writers and the data writer share it.
+#pragma once
+#include <windows.h>
+#include <cstdint>
+
+class RasterFile {
+public:
+    RasterFile() = default;
+    ~RasterFile() { Close(); }
+    RasterFile(const RasterFile&) = delete;
+    RasterFile& operator=(const RasterFile&) = delete;
+
+    bool Create(const char* path);       // a new file, an existing one truncated
+    bool OpenForAppend(const char* path);  // an existing file, read and write
+    bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+    // Every byte written, or false.
+    bool Write(const void* data, DWORD bytes);
+    bool Seek(uint32_t position);
+    bool SeekEnd();
+    uint32_t Position() const;
+    bool Truncate(uint32_t length);  // cut the file back to length
+    bool Close();
+
+private:
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+// Header writers leave the file at the first data byte; 1 written, 0 failed.
+struct RasterPage;
+int WriteTiffG4Header(RasterFile& file, const RasterPage& page, int32_t rotation);
+int WriteTiffGrayHeader(RasterFile& file, const RasterPage& page, int32_t rotation);
+int WriteCalsHeader(RasterFile& file, const RasterPage& page, int32_t rotation);
+
+constexpr uint32_t kTiffG4HeaderBytes = 246;
+constexpr uint32_t kTiffGrayHeaderBytes = 234;
+constexpr uint32_t kCalsHeaderBytes = 2048;

@@ -1,0 +1,189 @@
+#include "raster_save.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "imgserv/external_save.h"
+#include "imgserv/format_list.h"
+#include "naming/file_dialogs.h"
+#include "naming/name_template.h"
+#include "raster_file.h"
+#include "raster_writer.h"
+#include "settings/settings.h"
+#include "support/copy_text.h"
+#include "support/file_ops.h"
+#include "support/log.h"
+#include "support/messages.h"
+#include "support/path_text.h"
+#include "support/wait_cursor.h"
+
+namespace {
+constexpr unsigned kMsgNoTempName = 89;
+constexpr unsigned kMsgReadFailed = 98;
+constexpr uint32_t kPiece = 16384;
+
+bool PathExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+uint32_t HeaderBytes(int32_t format) {
+    switch (format) {
+        case kFormatCals: return kCalsHeaderBytes;
+        case kFormatTiffG4: return kTiffG4HeaderBytes;
+        default: return kTiffGrayHeaderBytes;
+    }
+}
+
+// A page file the module wrote in the page's default format, written again
+// under name in the requested one: the data stays, the header changes.
+int RewrapPageFile(RasterPage* page, char* name, int multipage, int32_t format) {
+    const char* source = static_cast<const char*>(page->Data);
+    HANDLE in = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (in == INVALID_HANDLE_VALUE) {
+        ShowError(StringId(kMsgReadFailed), source);
+        return 0;
+    }
+    uint32_t skip = HeaderBytes(DefaultRasterFormat(page));
+    LARGE_INTEGER size{};
+    GetFileSizeEx(in, &size);
+    RasterPage stored = *page;
+    // The file holds the data in file order already.
+    if (stored.BitLayout == kLayoutBilevelReversed) stored.BitLayout = kLayoutBilevel;
+    stored.DataSize = size.QuadPart > skip ? static_cast<uint32_t>(size.QuadPart - skip) : 0;
+    LARGE_INTEGER at;
+    at.QuadPart = skip;
+    bool ok = SetFilePointerEx(in, at, nullptr, FILE_BEGIN) && OpenRasterFile(&stored, name, multipage, format);
+    if (!ok) {
+        CloseHandle(in);
+        return 0;
+    }
+    static uint8_t piece[kPiece];
+    for (uint32_t done = 0; done < stored.DataSize;) {
+        DWORD want = stored.DataSize - done < kPiece ? stored.DataSize - done : kPiece, got = 0;
+        if (!ReadFile(in, piece, want, &got, nullptr) || got != want) {
+            ShowError(StringId(kMsgReadFailed), source);
+            CloseRasterFile(nullptr, 1);
+            CloseHandle(in);
+            return 0;
+        }
+        if (!WriteRasterBytes(piece, got)) {
+            CloseHandle(in);
+            return 0;
+        }
+        done += got;
+    }
+    CloseHandle(in);
+    if (!CloseRasterFile(nullptr, 0)) return 0;
+    RemoveFile(source);
+    char full[kPathBytes];
+    CompleteFilePath(name, full, Settings().CurrentSaveExt);
+    CopyTextN(static_cast<char*>(page->Data), 129, full);
+    return 1;
+}
+
+// Moves the page file onto path, which may exist: the old file goes only when the new one is there.
+bool PutPageFileAt(const char* pageFile, const char* path) {
+    if (MoveFileExA(pageFile, path, MOVEFILE_REPLACE_EXISTING)) return true;
+    char standIn[kPathBytes];
+    CopyText(standIn, path);
+    *FilePartOf(standIn) = '\0';
+    if (!MakeTempFileName(standIn, "TMP") || !CopyFileData(pageFile, standIn)) return false;
+    if (MoveFileExA(standIn, path, MOVEFILE_REPLACE_EXISTING)) return true;
+    RemoveFile(standIn);
+    return false;
+}
+}  // namespace
+
+int SaveRasterPage(RasterPage* page, char* name, int multipage, int32_t format) {
+    if (format == kFormatPageDefault) format = DefaultRasterFormat(page);
+    if (!Settings().ImageIgnore && format < 1000) return SaveInExternalFormat(page, name, multipage, format);
+    return SaveInBuiltInFormat(page, name, multipage, format);
+}
+
+int SaveInBuiltInFormat(RasterPage* page, char* name, int multipage, int32_t format) {
+    WaitCursor cursor;
+    if (format == kFormatPageDefault) format = DefaultRasterFormat(page);
+    switch (page->Kind) {
+        case kPageInMemory:
+            if (!OpenRasterFile(page, name, multipage, format)) return 0;
+            if (!WriteRasterData(nullptr)) return 0;  // the writer has already let the file go
+            return CloseRasterFile(nullptr, 0);
+        case kPageModuleFile:
+        case kPageDriverFile:
+            return PlacePageFile(page, name, multipage, format);
+        default:
+            return 1;
+    }
+}
+
+int PlacePageFile(RasterPage* page, char* name, int multipage, int32_t format) {
+    int32_t requested = format == kFormatPageDefault ? DefaultRasterFormat(page) : format;
+    if (!CheckRasterFormat(page, requested)) return 0;
+    const char* pageFile = static_cast<const char*>(page->Data);
+    if (!pageFile || !PathExists(pageFile)) {
+        char missing[130];
+        CopyText(missing, pageFile ? pageFile : "");
+        FileExists(missing, 0);
+        ShowError(StringId(kMsgReadFailed), missing);
+        return 0;
+    }
+    // A file the module wrote is in the page's default format; so that its name
+    // never hides another format, it is written again in the one requested.
+    if (!multipage && page->Kind == kPageModuleFile && requested != DefaultRasterFormat(page) && requested >= 1000)
+        return RewrapPageFile(page, name, multipage, requested);
+
+    char path[kPathBytes];
+    CompleteFilePath(name, path, Settings().CurrentSaveExt);
+    if (multipage) return AppendToMultipageFile(pageFile, path);
+    if (PathExists(path) && Settings().AutoName) {
+        if (!ShowSaveAsDialog(path, 1, 1)) return 0;
+        CopyTextN(name, 129, path);
+    }
+    if (PathExists(path)) {
+        if (!PutPageFileAt(pageFile, path)) {
+            ShowError(StringId(92), path);
+            return 0;
+        }
+        CopyTextN(static_cast<char*>(page->Data), 129, path);
+        return 1;
+    }
+    if (RenameFile(pageFile, path)) {
+        CopyTextN(static_cast<char*>(page->Data), 129, path);
+        return 1;
+    }
+    if (CopyFileData(pageFile, path)) return 1;
+    ShowError(StringId(92), path);
+    return 0;
+}
+
+int SaveInExternalFormat(RasterPage* page, char* name, int multipage, int32_t format) {
+    WaitCursor cursor;
+    const ScanSettings& s = Settings();
+    char work[kPathBytes];
+    if (!multipage) {
+        CompleteFilePath(name, work, s.CurrentSaveExt);
+        if (!SaveInBuiltInFormat(page, work, 0, kFormatPageDefault)) return 0;
+        if (ConvertToExternalFormat(work, format, s.RasterRotation, s.Mirror, s.Invert)) return 1;
+        // The page stays on disk in its built-in format.
+        WriteLogLine(kLogError, "Conversion failed; the page is kept in %s.", work);
+        return 0;
+    }
+    bool ownWorkFile = page->Kind == kPageInMemory;
+    if (ownWorkFile) {
+        CopyText(work, s.SavePath);
+        if (!MakeTempFileName(work, "TMP")) {
+            ShowError(StringId(kMsgNoTempName));
+            return 0;
+        }
+        if (!SaveInBuiltInFormat(page, work, 1, kFormatPageDefault)) return 0;
+    } else {
+        CopyText(work, static_cast<const char*>(page->Data));
+    }
+    char destination[kPathBytes];
+    CompleteFilePath(name, destination, s.CurrentSaveExt);
+    if (!AppendToMultipageFile(work, destination)) {
+        WriteLogLine(kLogError, "Append to %s failed; the page is kept in %s.", destination, work);
+        return 0;
+    }
+    RemoveFile(work);
+    return 1;
+}

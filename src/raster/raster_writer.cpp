@@ -1,0 +1,244 @@
+#include "raster_writer.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "imgserv/format_list.h"
+#include "naming/file_dialogs.h"
+#include "naming/name_template.h"
+#include "raster_file.h"
+#include "settings/settings.h"
+#include "support/copy_text.h"
+#include "support/file_ops.h"
+#include "support/log.h"
+#include "support/messages.h"
+#include "support/path_text.h"
+#include "support/wait_cursor.h"
+
+namespace {
+constexpr unsigned kMsgExternalFormat = 90;
+constexpr unsigned kMsgCannotOpen = 92;
+constexpr unsigned kMsgSeekFailed = 93;
+constexpr unsigned kMsgCalsHeader = 94;
+constexpr unsigned kMsgTiffHeader = 95;
+constexpr unsigned kMsgInvalidFormat = 96;
+constexpr unsigned kMsgDataFailed = 97;
+constexpr unsigned kMsgGrayFormat = 119;
+constexpr uint32_t kPiece = 16384;
+
+constexpr uint8_t Reverse(unsigned n) {
+    return static_cast<uint8_t>(((n & 1) << 7) | ((n & 2) << 5) | ((n & 4) << 3) | ((n & 8) << 1) |
+                                ((n & 16) >> 1) | ((n & 32) >> 3) | ((n & 64) >> 5) | ((n & 128) >> 7));
+}
+
+struct RasterFileWriter {
+    RasterFile file;
+    RasterPage stored;
+    int32_t format;
+    uint32_t byteCount;
+    char fileName[kPathBytes];   // the document's full name
+    char writeName[kPathBytes];  // what is being written: the document, or a stand-in beside it
+    uint32_t headerStart;        // where this page's header begins
+    bool appending;              // behind earlier pages of an existing file
+    bool replacing;              // writeName takes fileName's place when complete
+};
+RasterFileWriter g_writer;
+uint8_t g_scratch[kPiece];
+
+// Undoes what this page did to the disk; earlier pages and documents stay.
+void Abandon() {
+    RasterFileWriter& w = g_writer;
+    if (w.appending) w.file.Truncate(w.headerStart);
+    w.file.Close();
+    if (!w.appending) RemoveFile(w.writeName);
+}
+
+int WriteRasterHeader(const RasterPage& page, int32_t format) {
+    int32_t rotation = Settings().RasterRotation;
+    switch (format) {
+        case kFormatCals:
+            if (WriteCalsHeader(g_writer.file, page, rotation)) return 1;
+            ShowError(StringId(kMsgCalsHeader));
+            return 0;
+        case kFormatTiffG4:
+            if (WriteTiffG4Header(g_writer.file, page, rotation)) return 1;
+            ShowError(StringId(kMsgTiffHeader));
+            return 0;
+        case kFormatTiffGray:
+            if (WriteTiffGrayHeader(g_writer.file, page, rotation)) return 1;
+            ShowError(StringId(kMsgTiffHeader));
+            return 0;
+        default:
+            ShowError(StringId(kMsgInvalidFormat));
+            return 0;
+    }
+}
+
+bool PathExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+// A free name in the directory of path, for writing beside it.
+bool StandInName(const char* path, char* out) {
+    char directory[kPathBytes] = "";
+    CopyText(directory, path);
+    *FilePartOf(directory) = '\0';
+    if (!MakeTempFileName(directory, "TMP")) return false;
+    CopyTextN(out, kPathBytes, directory);
+    return true;
+}
+
+bool WritePieces(const uint8_t* data, uint32_t bytes, bool reverse) {
+    for (uint32_t done = 0; done < bytes;) {
+        uint32_t n = bytes - done < kPiece ? bytes - done : kPiece;
+        const uint8_t* piece = data + done;
+        if (reverse) {
+            // Reversed into scratch: the caller's buffer stays as it was.
+            for (uint32_t i = 0; i < n; ++i) g_scratch[i] = BitReverseTable[piece[i]];
+            piece = g_scratch;
+        }
+        if (!g_writer.file.Write(piece, n)) return false;
+        done += n;
+    }
+    return true;
+}
+}  // namespace
+
+const uint8_t BitReverseTable[256] = {
+#define R4(n) Reverse(n), Reverse(n + 1), Reverse(n + 2), Reverse(n + 3)
+#define R16(n) R4(n), R4(n + 4), R4(n + 8), R4(n + 12)
+#define R64(n) R16(n), R16(n + 16), R16(n + 32), R16(n + 48)
+    R64(0), R64(64), R64(128), R64(192)
+#undef R64
+#undef R16
+#undef R4
+};
+
+int32_t DefaultRasterFormat(const RasterPage* page) {
+    return page && page->BitLayout == kLayoutGray ? kFormatTiffGray : kFormatCals;
+}
+
+int CheckRasterFormat(const RasterPage* page, int32_t format) {
+    if (format == kFormatPageDefault) return 1;
+    if (format < 1000) {
+        ShowError(StringId(kMsgExternalFormat));
+        return 0;
+    }
+    if (page && page->BitLayout == kLayoutGray && format != kFormatTiffGray) {
+        ShowError(StringId(kMsgGrayFormat));
+        return 0;
+    }
+    return 1;
+}
+
+bool RasterFileOpen() { return g_writer.file.IsOpen(); }
+
+int OpenRasterFile(const RasterPage* page, char* name, int multipage, int32_t format) {
+    RasterFileWriter& w = g_writer;
+    if (w.file.IsOpen()) return 0;
+    WaitCursor cursor;
+    if (format == kFormatPageDefault) format = DefaultRasterFormat(page);
+    if (!CheckRasterFormat(page, format)) return 0;
+    if (page) w.stored = *page;
+    else memset(&w.stored, 0, sizeof w.stored);
+    w.format = format;
+    w.byteCount = 0;
+    w.appending = w.replacing = false;
+
+    char path[kPathBytes];
+    CompleteFilePath(name, path, Settings().CurrentSaveExt);
+    if (PathExists(path) && multipage) {
+        w.appending = true;
+    } else if (PathExists(path)) {
+        if (Settings().AutoName) {
+            if (!ShowSaveAsDialog(path, 1, 1)) return 0;
+            CopyTextN(name, 129, path);
+        }
+        // The old file is replaced only once the new one is complete.
+        w.replacing = PathExists(path);
+    }
+    if (!GetFullPathNameA(path, kPathBytes, w.fileName, nullptr)) CopyText(w.fileName, path);
+    CopyText(w.writeName, w.fileName);
+    bool opened;
+    if (w.appending) opened = w.file.OpenForAppend(w.fileName);
+    else if (w.replacing) opened = StandInName(w.fileName, w.writeName) && w.file.Create(w.writeName);
+    else opened = w.file.Create(w.fileName);
+    if (!opened) {
+        ShowError(StringId(kMsgCannotOpen), w.fileName);
+        return 0;
+    }
+    if (!w.file.SeekEnd()) {
+        // Closed at once, so the next open works; an existing document keeps its pages.
+        ShowError(StringId(kMsgSeekFailed), w.fileName);
+        w.file.Close();
+        if (!w.appending) RemoveFile(w.writeName);
+        return 0;
+    }
+    w.headerStart = w.file.Position();
+    if (!WriteRasterHeader(w.stored, format)) {
+        Abandon();
+        return 0;
+    }
+    return 1;
+}
+
+int WriteRasterData(const RasterPage* page) {
+    RasterFileWriter& w = g_writer;
+    if (!w.file.IsOpen()) return 0;
+    WaitCursor cursor;
+    if (page) w.stored = *page;
+    w.byteCount += w.stored.DataSize;
+    if (!WritePieces(static_cast<const uint8_t*>(w.stored.Data), w.stored.DataSize,
+                     w.stored.BitLayout == kLayoutBilevelReversed)) {
+        ShowError(StringId(kMsgDataFailed));
+        Abandon();
+        return 0;
+    }
+    return 1;
+}
+
+int WriteRasterBytes(const void* data, uint32_t bytes) {
+    RasterFileWriter& w = g_writer;
+    if (!w.file.IsOpen()) return 0;
+    w.byteCount += bytes;
+    if (!WritePieces(static_cast<const uint8_t*>(data), bytes, false)) {
+        ShowError(StringId(kMsgDataFailed));
+        Abandon();
+        return 0;
+    }
+    return 1;
+}
+
+int CloseRasterFile(const RasterPage* page, int erase) {
+    RasterFileWriter& w = g_writer;
+    if (!w.file.IsOpen()) return 0;
+    WaitCursor cursor;
+    if (page) {
+        w.stored = *page;
+        w.stored.DataSize = w.byteCount;
+        // This page's header, which for an appended page is not at offset 0.
+        if (!w.file.Seek(w.headerStart)) {
+            ShowError(StringId(kMsgSeekFailed), w.fileName);
+            Abandon();
+            return 0;
+        }
+        if (!WriteRasterHeader(w.stored, w.format)) {
+            Abandon();
+            return 0;
+        }
+    }
+    if (erase) {
+        Abandon();
+        return 1;
+    }
+    if (!w.file.Close()) {
+        ShowError(StringId(kMsgDataFailed));
+        if (!w.appending) RemoveFile(w.writeName);
+        return 0;
+    }
+    if (w.replacing && !MoveFileExA(w.writeName, w.fileName, MOVEFILE_REPLACE_EXISTING)) {
+        ShowError(StringId(kMsgCannotOpen), w.fileName);
+        RemoveFile(w.writeName);
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,18 @@
+// The module's one built-in raster writer: one file open at a time.
+#pragma once
+#include <cstdint>
+
+#include "raster_page.h"
+
+extern const uint8_t BitReverseTable[256];
+
+int32_t DefaultRasterFormat(const RasterPage* page);
+int CheckRasterFormat(const RasterPage* page, int32_t format);
+int OpenRasterFile(const RasterPage* page, char* name, int multipage, int32_t format);
+// Writes the page's data (the stored page when page is null).
+int WriteRasterData(const RasterPage* page);
+// page: the header is rewritten with the byte count. erase: the file goes.
+int CloseRasterFile(const RasterPage* page, int erase);
+bool RasterFileOpen();
+// Writes data as it lies in the file already (no bit reversal).
+int WriteRasterBytes(const void* data, uint32_t bytes);
