@@ -1,0 +1,393 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "dialog_answerer.h"
+#include "imgserv/format_list.h"
+#include "raster/raster_save.h"
+#include "raster/raster_writer.h"
+#include "raster_fixture.h"
+#include "settings/settings.h"
+#include "support/log.h"
+
+using namespace testsupport;
+
+namespace {
+
+class Raster : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ScanSettings& s = Settings();
+        memset(&s, 0, sizeof s);
+        s.ImageIgnore = 1;
+        s.CurrentRasterType = 1;
+        strcpy(s.CurrentSaveExt, "TIF");
+        strcpy(s.SavePath, dir_.Path().c_str());
+        ConfigureLog(dir_.File("scan.log").c_str(), "E", 0);
+    }
+    void TearDown() override {
+        if (RasterFileOpen()) CloseRasterFile(nullptr, 1);
+        ConfigureLog("", "", 0);
+    }
+    std::string Read(const std::string& path) {
+        std::string b;
+        ReadWholeFile(path, &b);
+        return b;
+    }
+    // Saves a page under name in the temp directory; the file's bytes.
+    std::string Save(RasterPage page, const char* name, int32_t format, int expect = 1) {
+        char buffer[129];
+        strcpy(buffer, name);
+        EXPECT_EQ(SaveRasterPage(&page, buffer, 0, format), expect);
+        return Read(std::string(Settings().SavePath) + "\\" + name);
+    }
+    TempDir dir_;
+};
+
+TEST(BitReverse, TableReversesAndRestores) {
+    EXPECT_EQ(BitReverseTable[0x01], 0x80);
+    EXPECT_EQ(BitReverseTable[0x02], 0x40);
+    EXPECT_EQ(BitReverseTable[0x03], 0xC0);
+    EXPECT_EQ(BitReverseTable[0xF0], 0x0F);
+    for (int n = 0; n < 256; ++n) ASSERT_EQ(BitReverseTable[BitReverseTable[n]], n);
+}
+
+TEST_F(Raster, TiffG4HeaderByteForByte) {
+    std::string data(1000, '\x5A');
+    std::string file = Save(PageOf(data.data(), 1000, 2480, 3508, kLayoutBilevel), "A4.TIF", kFormatTiffG4);
+    ASSERT_EQ(file.size(), 246u + 1000u);
+    EXPECT_EQ(file.substr(0, 10), std::string("\x49\x49\x2A\x00\x08\x00\x00\x00\x11\x00", 10));
+    auto e = TiffEntries(file, 8);
+    ASSERT_EQ(e.size(), 17u);
+    const uint16_t tags[17] = {254, 255, 256, 257, 258, 259, 262, 273, 274, 277, 278, 279, 282, 283, 293, 296, 305};
+    const uint16_t types[17] = {4, 3, 4, 4, 3, 3, 3, 4, 3, 3, 4, 4, 5, 5, 4, 3, 2};
+    const uint32_t values[17] = {0, 1, 2480, 3508, 1, 4, 0, 246, 1, 1, 3508, 1000, 218, 226, 0, 2, 234};
+    for (int i = 0; i < 17; ++i) {
+        SCOPED_TRACE(tags[i]);
+        EXPECT_EQ(e[i].tag, tags[i]);
+        EXPECT_EQ(e[i].type, types[i]);
+        EXPECT_EQ(e[i].count, tags[i] == 305 ? 12u : 1u);
+        EXPECT_EQ(e[i].value, values[i]);
+    }
+    EXPECT_EQ(U32At(file, 214), 0u);
+    EXPECT_EQ(U32At(file, 218), 300u);
+    EXPECT_EQ(U32At(file, 222), 1u);
+    EXPECT_EQ(U32At(file, 226), 300u);
+    EXPECT_EQ(U32At(file, 230), 1u);
+    EXPECT_EQ(file.substr(234, 12), std::string("Mivora SCAN\0", 12));
+    EXPECT_EQ(file.substr(246), data);
+}
+
+TEST_F(Raster, TiffGrayHeader) {
+    std::string data(64, '\x10');
+    Settings().CurrentRasterType = 2;
+    std::string file = Save(PageOf(data.data(), 64, 8, 8, kLayoutGray), "G.TIF", kFormatPageDefault);
+    ASSERT_EQ(file.size(), 234u + 64u);
+    auto e = TiffEntries(file, 8);
+    ASSERT_EQ(e.size(), 16u);
+    EXPECT_EQ(TiffValue(e, 258), 8u);
+    EXPECT_EQ(TiffValue(e, 259), 1u);
+    EXPECT_EQ(TiffValue(e, 262), 1u);
+    EXPECT_EQ(TiffValue(e, 293), 0xFFFFFFFFu);
+    EXPECT_EQ(TiffValue(e, 273), 234u);
+    EXPECT_EQ(TiffValue(e, 282), 206u);
+    EXPECT_EQ(TiffValue(e, 283), 214u);
+    EXPECT_EQ(TiffValue(e, 305), 222u);
+    EXPECT_EQ(U32At(file, 202), 0u);
+}
+
+TEST_F(Raster, OrientationFromRotation) {
+    struct Case { int32_t rotation; uint32_t orientation; const char* rorient; } cases[] = {
+        {0, 1, "rorient: 000, 270"}, {90, 8, "rorient: 090, 270"}, {180, 3, "rorient: 180, 270"},
+        {270, 6, "rorient: 270, 270"}, {45, 1, "rorient: 045, 270"},
+    };
+    std::string data(16, '\0');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rotation);
+        Settings().RasterRotation = c.rotation;
+        std::string tif = Save(PageOf(data.data(), 16, 8, 16, kLayoutBilevel), "R.TIF", kFormatTiffG4);
+        EXPECT_EQ(TiffValue(TiffEntries(tif, 8), 274), c.orientation);
+        std::string mil = Save(PageOf(data.data(), 16, 8, 16, kLayoutBilevel), "R.MIL", kFormatCals);
+        EXPECT_EQ(mil.substr(896, strlen(c.rorient)), c.rorient);
+    }
+}
+
+TEST_F(Raster, CalsHeaderRecords) {
+    std::string data(100, '\x33');
+    std::string file = Save(PageOf(data.data(), 100, 2480, 3508, kLayoutBilevel), "A4.MIL", kFormatPageDefault);
+    ASSERT_EQ(file.size(), 2048u + 100u);
+    const char* records[11] = {"srcdocid: NONE", "dstdocid: NONE", "txtfilid: NONE", "figid: NONE",
+                               "srcgph: NONE",   "doccls: NONE",   "rtype: 1",       "rorient: 000, 270",
+                               "rpelcnt: 002480, 003508", "rdensty: 0300", "notes: NONE"};
+    for (int i = 0; i < 11; ++i) {
+        SCOPED_TRACE(records[i]);
+        std::string want = records[i];
+        want.resize(128, ' ');
+        EXPECT_EQ(file.substr(128 * i, 128), want);
+    }
+    EXPECT_EQ(file.substr(1408, 640), std::string(640, ' '));
+    EXPECT_EQ(file.substr(2048), data);
+
+    std::string wide = Save(PageOf(data.data(), 100, 1234567, 3, kLayoutBilevel), "W.MIL", kFormatCals);
+    EXPECT_EQ(wide.substr(1024, 128), (std::string("rpelcnt: 1234567, 000003") + std::string(104, ' ')));
+}
+
+TEST_F(Raster, BitLayoutZeroIsReversedAndTheCallerBufferStays) {
+    std::string data;
+    for (int i = 0; i < 40000; ++i) data += static_cast<char>(i * 31);
+    std::string before = data;
+    std::string file = Save(PageOf(&data[0], 40000, 800, 400, kLayoutBilevelReversed), "REV.TIF", kFormatTiffG4);
+    EXPECT_EQ(data, before);
+    EXPECT_EQ(file.substr(246), Reversed(before));
+    std::string plain = Save(PageOf(&data[0], 40000, 800, 400, kLayoutBilevel), "PLAIN.TIF", kFormatTiffG4);
+    EXPECT_EQ(plain.substr(246), before);
+}
+
+TEST_F(Raster, KindsAndDefaults) {
+    std::string data(8, '\0');
+    RasterPage none = PageOf(data.data(), 8, 8, 8, kLayoutBilevel);
+    none.Kind = 0;
+    char name[129] = "NONE.TIF";
+    EXPECT_EQ(SaveRasterPage(&none, name, 0, kFormatTiffG4), 1);
+    EXPECT_FALSE(FileExists(dir_.File("NONE.TIF")));
+
+    RasterPage missing = PageOf(nullptr, 8, 8, 8, kLayoutBilevel);
+    char path[129];
+    strcpy(path, dir_.File("ABSENT.MIL").c_str());
+    missing.Data = path;
+    missing.Kind = kPageDriverFile;
+    DialogAnswerer boxes;
+    boxes.ExpectBox("", "Failed reading file " + dir_.File("ABSENT.MIL") + ".", IDOK);
+    strcpy(name, "OUT.MIL");
+    EXPECT_EQ(SaveRasterPage(&missing, name, 0, kFormatCals), 0);
+    EXPECT_FALSE(FileExists(dir_.File("OUT.MIL")));
+}
+
+TEST_F(Raster, FormatChecks) {
+    std::string data(8, '\0');
+    DialogAnswerer boxes;
+    boxes.ExpectBox("", "An invalid raster file format has been selected for saving Grayscale information.\n"
+                        "Check File Options setting.", IDOK);
+    boxes.ExpectBox("", "Raster file format is set for an external format and no connection has been made to "
+                        "the Imaging application.", IDOK);
+    Save(PageOf(data.data(), 8, 8, 1, kLayoutGray), "G.TIF", kFormatTiffG4, 0);
+    Save(PageOf(data.data(), 8, 8, 1, kLayoutBilevel), "E.TIF", 5, 0);  // ImageIgnore is on
+    EXPECT_FALSE(FileExists(dir_.File("G.TIF")));
+    EXPECT_FALSE(FileExists(dir_.File("E.TIF")));
+    // A bilevel page may be written as grayscale TIFF.
+    EXPECT_EQ(Save(PageOf(data.data(), 8, 8, 8, kLayoutBilevel), "B.TIF", kFormatTiffGray).size(), 234u + 8u);
+}
+
+TEST_F(Raster, OpenWhileOpenFailsQuietly) {
+    std::string data(8, '\0');
+    RasterPage page = PageOf(data.data(), 8, 8, 8, kLayoutBilevel);
+    char a[129] = "A.MIL", b[129] = "B.MIL";
+    ASSERT_EQ(OpenRasterFile(&page, a, 0, kFormatCals), 1);
+    DialogAnswerer boxes;  // no box
+    EXPECT_EQ(OpenRasterFile(&page, b, 0, kFormatCals), 0);
+    EXPECT_FALSE(FileExists(dir_.File("B.MIL")));
+    ASSERT_EQ(WriteRasterData(nullptr), 1);
+    ASSERT_EQ(CloseRasterFile(nullptr, 0), 1);
+    EXPECT_EQ(Read(dir_.File("A.MIL")).size(), 2048u + 8u);
+    EXPECT_EQ(WriteRasterData(nullptr), 0);
+    EXPECT_EQ(CloseRasterFile(nullptr, 0), 0);
+}
+
+TEST_F(Raster, BlocksGiveTheTotalInTheFinalHeader) {
+    std::string first(16384, 'a'), second(16384, 'b'), last(7232, 'c');
+    RasterPage page = PageOf(&first[0], 16384, 1000, 320, kLayoutBilevel);
+    char name[129] = "BLOCKS.TIF";
+    ASSERT_EQ(OpenRasterFile(&page, name, 0, kFormatTiffG4), 1);
+    std::string firstPass = Read(dir_.File("BLOCKS.TIF"));
+    ASSERT_EQ(WriteRasterData(&page), 1);
+    page.Data = &second[0];
+    ASSERT_EQ(WriteRasterData(&page), 1);
+    page.Data = &last[0];
+    page.DataSize = 7232;
+    ASSERT_EQ(WriteRasterData(&page), 1);
+    ASSERT_EQ(CloseRasterFile(&page, 0), 1);
+    std::string file = Read(dir_.File("BLOCKS.TIF"));
+    ASSERT_EQ(file.size(), 246u + 40000u);
+    auto e = TiffEntries(file, 8);
+    EXPECT_EQ(TiffValue(e, 279), 40000u);
+    // Only StripByteCounts changed: its value field is the 12th entry's.
+    size_t field = 10 + 11 * 12 + 8;
+    EXPECT_EQ(file.substr(0, field), firstPass.substr(0, field));
+    EXPECT_EQ(file.substr(field + 4, 246 - field - 4), firstPass.substr(field + 4, 246 - field - 4));
+    EXPECT_EQ(file.substr(246), first + second + last);
+}
+
+TEST_F(Raster, MultipageAppendsBehindTheEarlierContent) {
+    WriteTextFile(dir_.File("BOOK.TIF"), std::string(1000, 'x'));
+    std::string data(50, 'd');
+    RasterPage page = PageOf(data.data(), 50, 8, 50, kLayoutBilevel);
+    char name[129] = "BOOK.TIF";
+    ASSERT_EQ(SaveRasterPage(&page, name, 1, kFormatTiffG4), 1);
+    std::string file = Read(dir_.File("BOOK.TIF"));
+    ASSERT_EQ(file.size(), 1000u + 246u + 50u);
+    EXPECT_EQ(file.substr(0, 1000), std::string(1000, 'x'));
+    EXPECT_EQ(U32At(file, 1004), 1008u);
+    auto e = TiffEntries(file, 1008);
+    EXPECT_EQ(TiffValue(e, 273), 1246u);
+    EXPECT_EQ(TiffValue(e, 282), 1218u);
+    EXPECT_EQ(TiffValue(e, 305), 1234u);
+}
+
+TEST_F(Raster, ExistingFileIsReplacedWithoutAQuestionWhenAutoNameIsOff) {
+    WriteTextFile(dir_.File("OLD.MIL"), "old content");
+    std::string data(10, 'n');
+    DialogAnswerer boxes;  // none expected
+    std::string file = Save(PageOf(data.data(), 10, 8, 10, kLayoutBilevel), "OLD.MIL", kFormatCals);
+    EXPECT_EQ(file.size(), 2048u + 10u);
+}
+
+TEST_F(Raster, ExistingFileWithAutoNameAsksAndCancelWritesNothing) {
+    Settings().AutoName = 1;
+    WriteTextFile(dir_.File("KEEP.TIF"), "keep me");
+    std::string data(10, 'n');
+    DialogAnswerer dialogs;
+    dialogs.ExpectFileDialog("Save As", "", -1, IDCANCEL);
+    char name[129] = "KEEP.TIF";
+    RasterPage page = PageOf(data.data(), 10, 8, 10, kLayoutBilevel);
+    EXPECT_EQ(SaveRasterPage(&page, name, 0, kFormatTiffG4), 0);
+    EXPECT_EQ(Read(dir_.File("KEEP.TIF")), "keep me");
+    EXPECT_FALSE(RasterFileOpen());
+}
+
+TEST_F(Raster, SaveAsChoiceKeepsTheRequestedFormat) {
+    Settings().AutoName = 1;
+    WriteTextFile(dir_.File("TAKEN.TIF"), "taken");
+    std::string data(10, 'n');
+    DialogAnswerer dialogs;
+    dialogs.ExpectFileDialog("Save As", dir_.File("CHOSEN.TIF"), -1, IDOK);
+    char name[129] = "TAKEN.TIF";
+    RasterPage page = PageOf(data.data(), 10, 8, 10, kLayoutBilevel);
+    ASSERT_EQ(SaveRasterPage(&page, name, 0, kFormatTiffG4), 1);
+    EXPECT_STRCASEEQ(name, dir_.File("CHOSEN.TIF").c_str());
+    std::string file = Read(dir_.File("CHOSEN.TIF"));
+    EXPECT_EQ(file.substr(0, 4), std::string("II*\0", 4));  // TIFF as asked, not CALS
+    EXPECT_EQ(Read(dir_.File("TAKEN.TIF")), "taken");
+}
+
+TEST_F(Raster, BlockFileIsWrittenAgainInTheRequestedFormat) {
+    // A page that came in blocks lies in a CALS file of the module's.
+    std::string data(300, 'g');
+    RasterPage blocks = PageOf(data.data(), 300, 80, 30, kLayoutBilevel);
+    char blockName[129];
+    strcpy(blockName, dir_.File("SCN.TMP").c_str());
+    ASSERT_EQ(OpenRasterFile(&blocks, blockName, 0, kFormatPageDefault), 1);
+    ASSERT_EQ(WriteRasterData(&blocks), 1);
+    ASSERT_EQ(CloseRasterFile(&blocks, 0), 1);
+    RasterPage page = blocks;
+    page.Kind = kPageModuleFile;
+    page.Data = blockName;
+    char name[129] = "PAGE.TIF";
+    ASSERT_EQ(SaveRasterPage(&page, name, 0, kFormatTiffG4), 1);
+    std::string file = Read(dir_.File("PAGE.TIF"));
+    ASSERT_EQ(file.size(), 246u + 300u);
+    EXPECT_EQ(file.substr(246), data);
+    EXPECT_EQ(TiffValue(TiffEntries(file, 8), 279), 300u);
+    EXPECT_FALSE(FileExists(dir_.File("SCN.TMP")));
+    EXPECT_STRCASEEQ(blockName, dir_.File("PAGE.TIF").c_str());
+}
+
+TEST_F(Raster, DriverFileIsMovedUnchanged) {
+    std::string content = "driver's own page file";
+    WriteTextFile(dir_.File("DRV.DAT"), content);
+    char data[260];
+    strcpy(data, dir_.File("DRV.DAT").c_str());
+    RasterPage page = PageOf(data, 0, 8, 8, kLayoutBilevel);
+    page.Kind = kPageDriverFile;
+    char name[129] = "MOVED.MIL";
+    ASSERT_EQ(SaveRasterPage(&page, name, 0, kFormatCals), 1);
+    EXPECT_EQ(Read(dir_.File("MOVED.MIL")), content);
+    EXPECT_FALSE(FileExists(dir_.File("DRV.DAT")));
+    EXPECT_STRCASEEQ(data, dir_.File("MOVED.MIL").c_str());
+}
+
+// What independent readers make of the files, to the pixel.
+class RasterNative : public Raster {};
+
+TEST_F(RasterNative, GrayscaleTiffDecodesToTheSourcePixels) {
+    Image im = MakeGray(61, 17);
+    Settings().CurrentRasterType = 2;
+    Save(PageOf(im.pixels.data(), static_cast<uint32_t>(im.pixels.size()), 61, 17, kLayoutGray), "GRAY.TIF",
+         kFormatTiffGray);
+    std::string err;
+    std::string pgm = NativeDecode(dir_.File("GRAY.TIF"), true, &err);
+    if (pgm.empty()) GTEST_SKIP() << "no native decoder: " << err;
+    EXPECT_EQ(pgm, NetpbmOf(im));
+    NativeResult info = RunNative("tiffinfo -D " + ShellQuote(UnixPathOf(dir_.File("GRAY.TIF"))));
+    ASSERT_TRUE(info.ran);
+    EXPECT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_NE(info.out.find("Image Width: 61 Image Length: 17"), std::string::npos) << info.out;
+}
+
+TEST_F(RasterNative, G4TiffAndCalsDecodeToTheSourcePixels) {
+    struct Case { uint32_t w, h; } sizes[] = {{2480, 3508}, {1, 1}, {333, 77}};
+    for (const Case& c : sizes) {
+        SCOPED_TRACE(c.w);
+        Image im = MakeBilevel(c.w, c.h, c.w);
+        std::string why;
+        std::string g4 = NativeG4(im, dir_, &why);
+        if (g4.empty()) GTEST_SKIP() << "no native encoder: " << why;
+        for (int32_t layout : {kLayoutBilevel, kLayoutBilevelReversed}) {
+            std::string data = layout == kLayoutBilevel ? g4 : Reversed(g4);
+            RasterPage page = PageOf(&data[0], static_cast<uint32_t>(data.size()), c.w, c.h, layout);
+            Save(page, "G4.TIF", kFormatTiffG4);
+            Save(page, "G4.MIL", kFormatCals);
+            std::string err;
+            EXPECT_EQ(NativeDecode(dir_.File("G4.TIF"), false, &err), NetpbmOf(im)) << err;
+            EXPECT_EQ(NativeDecode(dir_.File("G4.MIL"), false, &err, "cals:"), NetpbmOf(im)) << err;
+        }
+    }
+}
+
+// Real faults: a full disk and a read-only directory.
+TEST_F(Raster, FullDiskDeletesOnlyTheIncompleteFile) {
+    TmpfsMount disk(256);
+    if (!disk.Ok()) GTEST_SKIP() << disk.Why();
+    strcpy(Settings().SavePath, disk.WindowsPath().c_str());
+    std::string small(1000, 's');
+    std::string firstFile = Save(PageOf(small.data(), 1000, 8, 1000, kLayoutBilevel), "FIRST.MIL", kFormatCals);
+    ASSERT_EQ(firstFile.size(), 3048u);
+    std::string big(400 * 1024, 'b'), before = big;
+    DialogAnswerer boxes;
+    boxes.ExpectBox("", "Could not write raster data.", IDOK);
+    char name[129] = "BIG.MIL";
+    RasterPage page = PageOf(&big[0], static_cast<uint32_t>(big.size()), 8, 1000, kLayoutBilevelReversed);
+    EXPECT_EQ(SaveRasterPage(&page, name, 0, kFormatCals), 0);
+    EXPECT_EQ(big, before);  // unchanged after a failed write too
+    EXPECT_FALSE(FileExists(disk.File("BIG.MIL")));
+    EXPECT_EQ(Read(disk.File("FIRST.MIL")), firstFile);
+    EXPECT_FALSE(RasterFileOpen());
+
+    // Replacing an existing document keeps it when the new one does not fit.
+    boxes.ExpectBox("", "Could not write raster data.", IDOK);
+    strcpy(name, "FIRST.MIL");
+    EXPECT_EQ(SaveRasterPage(&page, name, 0, kFormatCals), 0);
+    EXPECT_EQ(Read(disk.File("FIRST.MIL")), firstFile);
+    // An append that does not fit is cut back: the earlier page stays whole.
+    boxes.ExpectBox("", "Could not write raster data.", IDOK);
+    EXPECT_EQ(SaveRasterPage(&page, name, 1, kFormatCals), 0);
+    EXPECT_EQ(Read(disk.File("FIRST.MIL")), firstFile);
+}
+
+TEST_F(Raster, ReadOnlyDirectoryRefusesTheFile) {
+    TmpfsMount disk(256);
+    if (!disk.Ok()) GTEST_SKIP() << disk.Why();
+    WriteTextFile(disk.File("THERE.MIL"), "there");
+    ASSERT_TRUE(disk.RemountReadOnly());
+    strcpy(Settings().SavePath, disk.WindowsPath().c_str());
+    std::string data(10, 'r');
+    DialogAnswerer boxes;
+    boxes.ExpectBox("", "File " + disk.File("NEW.MIL") + " cannot be opened for output.", IDOK);
+    boxes.ExpectBox("", "", IDOK);
+    Save(PageOf(data.data(), 10, 8, 10, kLayoutBilevel), "NEW.MIL", kFormatCals, 0);
+    Save(PageOf(data.data(), 10, 8, 10, kLayoutBilevel), "THERE.MIL", kFormatCals, 0);
+    EXPECT_EQ(Read(disk.File("THERE.MIL")), "there");
+    EXPECT_FALSE(RasterFileOpen());
+}
+
+}  // namespace
