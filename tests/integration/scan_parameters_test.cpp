@@ -1,0 +1,655 @@
+// Scan parameters by number: the real module, its scan dialog from the test
+// driver's templates, and the driver's hook log to see what the dialog was told.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dialog_answerer.h"
+#include "host_control.h"
+#include "module_host.h"
+#include "settings/scan_settings.h"
+#include "temp_files.h"
+#include "test_driver.h"
+
+using namespace testsupport;
+
+namespace {
+
+constexpr int kAllControls = 3;  // SCANDLG3: every control a parameter addresses
+constexpr int kFewControls = 2;  // SCANDLG2: the file name edit and buttons only
+
+constexpr uint32_t Command(int control, int code) { return MAKEWPARAM(control, code); }
+
+struct Got {
+    int32_t result;
+    std::string text;
+};
+
+class ScanParameters : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HST_Reset();
+        HST_SetFrameWindow(frame_.Handle());
+        HST_SetConfigFile(dir_.Path().c_str(), "host.ini");
+        HST_SetSystemPath(dir_.Path().c_str());
+        GetCurrentDirectoryA(MAX_PATH, cwd_);
+        // Bilevel pages, so the format list holds the bilevel formats.
+        driver_.SetRasterType(1);
+        driver_.SetResult(22, 1);
+    }
+    // The closing call, while the driver whose hook the dialog calls is still loaded;
+    // binding made SystemDir current, and the temp directory must be free to go.
+    void TearDown() override {
+        if (dialog_) mod_.OnScan(&result_, driver_.Module(), nullptr);
+        SetCurrentDirectoryA(cwd_);
+    }
+
+    // Opens services and the scan dialog; the test's own lines go first, the
+    // profile reader takes a key's first line.
+    HWND Open(const std::string& extra = "", int dialogTemplate = kAllControls) {
+        WriteTextFile(ini_, "[Scan]\r\n" + extra +
+                                "ScanDriver=C:\\DRIVERS\\testdrv.dll\r\nScannerType=TST1\r\n"
+                                "DialogTemplate=" + std::to_string(dialogTemplate) + "\r\n"
+                                "AutoName=OFF\r\nFileName=PAGE\r\nSavePath=C:\\SCANS\r\nImageIgnore=ON\r\n"
+                                "BilevelFormat=1000\r\nBilevelSaveExt=MIL\r\nBatchScan=OFF\r\nMultipage=OFF\r\n"
+                                "Review=OFF\r\nInvert=OFF\r\nMirror=OFF\r\n");
+        FlushProfileCache(ini_);
+        if (mod_.OpenScanServices(frame_.Handle(), ini_.c_str(), "Host Scan") != 0) return nullptr;
+        if (mod_.OnScan(&result_, driver_.Module(), nullptr) != 1) return nullptr;
+        dialog_ = FindScanDialog(frame_.Handle());
+        // The module hands its own record to the driver, so this is the live one.
+        live_ = static_cast<ScanSettings*>(driver_.GetSettingsAddress(13));
+        return dialog_ && live_ ? dialog_ : nullptr;
+    }
+
+    int32_t Set(int32_t id, const char* value) { return mod_.SetScanParameter(id, value); }
+    Got Get(int32_t id) {
+        std::vector<char> buffer(4096, 'X');
+        buffer.back() = '\0';
+        int32_t result = mod_.GetScanParameter(id, buffer.data());
+        return {result, buffer.data()};
+    }
+
+    // Where the driver's hook log stands now.
+    int Mark() { return driver_.MessageCount(17); }
+    // Commands that reached the dialog since the mark in the form a control
+    // itself reports (second parameter 0), from one control or from any.
+    std::vector<uint32_t> Notes(int mark, int control = -1) {
+        std::vector<uint32_t> out;
+        TdcMessage m{};
+        for (int i = mark; driver_.GetHookMessage(17, i, &m); ++i)
+            if (m.Message == WM_COMMAND && m.LParam == 0 && (control < 0 || LOWORD(m.WParam) == control))
+                out.push_back(m.WParam);
+        return out;
+    }
+
+    HWND Item(int id) { return GetDlgItem(dialog_, id); }
+    bool Checked(int id) { return IsDlgButtonChecked(dialog_, id) != BST_UNCHECKED; }
+    void SetCheck(int id, UINT state) { SendMessageA(Item(id), BM_SETCHECK, state, 0); }
+    std::string Text(int id) {
+        char text[512] = "";
+        GetDlgItemTextA(dialog_, id, text, sizeof text);
+        return text;
+    }
+    std::string Selection(int id) {
+        LRESULT sel = SendMessageA(Item(id), CB_GETCURSEL, 0, 0);
+        if (sel == CB_ERR) return "<none>";
+        char text[512] = "";
+        SendMessageA(Item(id), CB_GETLBTEXT, sel, reinterpret_cast<LPARAM>(text));
+        return text;
+    }
+    void Fill(int id, const std::vector<const char*>& items) {
+        SendMessageA(Item(id), CB_RESETCONTENT, 0, 0);
+        for (const char* item : items) SendMessageA(Item(id), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    }
+    std::string IniValue(const char* key) {
+        FlushProfileCache(ini_);
+        char v[512];
+        GetPrivateProfileStringA("Scan", key, "<absent>", v, sizeof v, ini_.c_str());
+        return v;
+    }
+
+    HostFrame frame_;
+    DialogAnswerer boxes_;  // no box is expected: a failure reports by -1 alone
+    TempDir dir_;
+    std::string ini_ = dir_.File("host.ini");
+    Module mod_;
+    TestDriver driver_;
+    ScanResultRecord result_{};
+    HWND dialog_ = nullptr;
+    ScanSettings* live_ = nullptr;
+    char cwd_[MAX_PATH] = "";
+};
+
+// ---- Check boxes ----
+
+struct CheckBoxCase {
+    int32_t id;
+    int control;
+    int32_t ScanSettings::*field;  // the setting the dialog keeps in step, or none
+};
+const CheckBoxCase kCheckBoxes[] = {
+    {325, 1024, nullptr}, {326, 1023, nullptr},          {327, 1053, nullptr},
+    {361, 1051, nullptr}, {404, 10019, &ScanSettings::Multipage}, {405, 1061, &ScanSettings::Review},
+};
+
+TEST_F(ScanParameters, CheckBoxFollowsTheWordAndNotifiesAsAClick) {
+    ASSERT_NE(Open(), nullptr);
+    for (const CheckBoxCase& c : kCheckBoxes) {
+        SCOPED_TRACE(c.id);
+        const std::vector<uint32_t> click{Command(c.control, BN_CLICKED)};
+        struct Step { const char* value; int32_t result; bool checked; bool notified; } steps[] = {
+            {"ON", 0, true, true},
+            {"on", 0, true, false},  // equal to the current value: nothing happens
+            {"OFF", 0, false, true},
+            {"Off", 0, false, false},
+            {"TOGGLE", 0, true, true},
+            {"toggle", 0, false, true},
+            {"YES", -1, false, false},
+            {"", -1, false, false},
+        };
+        EXPECT_EQ(Get(c.id).text, "OFF");
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.value);
+            int mark = Mark();
+            EXPECT_EQ(Set(c.id, s.value), s.result);
+            EXPECT_EQ(Checked(c.control), s.checked);
+            EXPECT_EQ(Notes(mark, c.control), s.notified ? click : std::vector<uint32_t>{});
+            Got got = Get(c.id);
+            EXPECT_EQ(got.result, 0);
+            EXPECT_EQ(got.text, s.checked ? "ON" : "OFF");
+            // The dialog's own handling of the click keeps the setting in step.
+            if (c.field) {
+                EXPECT_EQ(live_->*c.field, s.checked ? 1 : 0);
+            }
+        }
+    }
+}
+
+TEST_F(ScanParameters, LowerCaseOnWhileMarkedSendsNothingAndToggleInverts) {
+    ASSERT_NE(Open(), nullptr);
+    SetCheck(1024, BST_CHECKED);
+    int mark = Mark();
+    EXPECT_EQ(Set(325, "on"), 0);
+    EXPECT_TRUE(Checked(1024));
+    EXPECT_TRUE(Notes(mark).empty());
+    EXPECT_EQ(Set(325, "TOGGLE"), 0);
+    EXPECT_FALSE(Checked(1024));
+    EXPECT_EQ(Notes(mark), std::vector<uint32_t>{Command(1024, BN_CLICKED)});
+}
+
+TEST_F(ScanParameters, CheckBoxStateIsReadFromTheControlOrFromItsSetting) {
+    ASSERT_NE(Open(), nullptr);
+    // Any state other than clear reads as ON.
+    for (UINT state : {BST_CHECKED, BST_INDETERMINATE}) {
+        SCOPED_TRACE(state);
+        SetCheck(1053, state);
+        EXPECT_EQ(Get(327).text, "ON");
+    }
+    SetCheck(1053, BST_UNCHECKED);
+    EXPECT_EQ(Get(327).text, "OFF");
+    // 404 and 405 read Multipage and Review, whatever the mark says.
+    SetCheck(10019, BST_CHECKED);
+    SetCheck(1061, BST_CHECKED);
+    EXPECT_EQ(Get(404).text, "OFF");
+    EXPECT_EQ(Get(405).text, "OFF");
+    live_->Review = 1;
+    EXPECT_EQ(Get(405).text, "ON");
+}
+
+TEST_F(ScanParameters, MultipageSelectsGroup4AndLocksTheFormatList) {
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_EQ(Selection(10008), "CALS Type I MIL");
+    int mark = Mark();
+    EXPECT_EQ(Set(404, "ON"), 0);
+    // The click, then the format the dialog sets for multipage documents.
+    EXPECT_EQ(Notes(mark), (std::vector<uint32_t>{Command(10019, BN_CLICKED), Command(10008, CBN_SELCHANGE)}));
+    EXPECT_EQ(Selection(10008), "TIFF LSB - CCITT G4");
+    EXPECT_EQ(live_->CurrentRasterFormat, 1001);
+    EXPECT_FALSE(IsWindowEnabled(Item(10008)));
+    // A disabled list refuses the set.
+    EXPECT_EQ(Set(340, "CALS"), -1);
+    EXPECT_EQ(Selection(10008), "TIFF LSB - CCITT G4");
+    EXPECT_EQ(Set(404, "OFF"), 0);
+    EXPECT_TRUE(IsWindowEnabled(Item(10008)));
+    EXPECT_EQ(Selection(10008), "TIFF LSB - CCITT G4");
+    EXPECT_EQ(IniValue("Multipage"), "OFF");  // nothing is saved
+}
+
+// ---- Switches ----
+
+TEST_F(ScanParameters, BatchScanSwitchSetsTheSettingAndTheMarkWithoutNotifying) {
+    ASSERT_NE(Open(), nullptr);
+    struct Step { const char* value; int32_t result; int32_t batch; } steps[] = {
+        {"OFF", 0, 0}, {"on", 0, 1}, {"ON", 0, 1}, {"TOGGLE", 0, 0}, {"Toggle", 0, 1}, {"1", -1, 1},
+    };
+    int mark = Mark();
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.value);
+        EXPECT_EQ(Set(330, s.value), s.result);
+        EXPECT_EQ(live_->BatchScan, s.batch);
+        EXPECT_EQ(Checked(10005), s.batch != 0);
+        EXPECT_EQ(Get(330).text, s.batch ? "ON" : "OFF");
+    }
+    EXPECT_TRUE(Notes(mark).empty());
+    // An unchanged value still puts the mark back on the setting.
+    SetCheck(10005, BST_UNCHECKED);
+    EXPECT_EQ(Set(330, "ON"), 0);
+    EXPECT_TRUE(Checked(10005));
+    EXPECT_EQ(live_->BatchScan, 1);
+    EXPECT_EQ(IniValue("BatchScan"), "OFF");
+}
+
+TEST_F(ScanParameters, SwitchesWithoutControlInvertTheirSetting) {
+    struct Case { int32_t id; int32_t ScanSettings::*field; } cases[] = {
+        {362, &ScanSettings::Invert}, {363, &ScanSettings::Mirror}, {380, &ScanSettings::AutoName},
+    };
+    ASSERT_NE(Open(), nullptr);
+    int mark = Mark();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        struct Step { const char* value; int32_t result; int32_t on; } steps[] = {
+            {"OFF", 0, 0}, {"TOGGLE", 0, 1}, {"TOGGLE", 0, 0}, {"on", 0, 1}, {"ON", 0, 1}, {"maybe", -1, 1},
+        };
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.value);
+            EXPECT_EQ(Set(c.id, s.value), s.result);
+            EXPECT_EQ(live_->*c.field, s.on);
+            EXPECT_EQ(Get(c.id).text, s.on ? "ON" : "OFF");
+        }
+    }
+    EXPECT_TRUE(Notes(mark).empty());
+}
+
+// ---- Lists ----
+
+struct ListCase {
+    int32_t id;
+    int control;
+};
+const ListCase kDriverLists[] = {{310, 1007}, {311, 1005}, {350, 10010}, {351, 1001}, {352, 1009}};
+
+TEST_F(ScanParameters, ListSelectsTheFirstItemBeginningWithTheText) {
+    ASSERT_NE(Open(), nullptr);
+    for (const ListCase& c : kDriverLists) {
+        SCOPED_TRACE(c.id);
+        Fill(c.control, {"Letter", "Legal", "A4 Portrait", "A4 Landscape"});
+        EXPECT_EQ(Get(c.id).result, -1);  // no selection yet
+        const std::vector<uint32_t> change{Command(c.control, CBN_SELCHANGE)};
+        struct Step { const char* value; int32_t result; const char* selected; } steps[] = {
+            {"le", 0, "Letter"},
+            {"LEG", 0, "Legal"},
+            {"a4", 0, "A4 Portrait"},
+            {"A4 L", 0, "A4 Landscape"},
+            {"Letter", 0, "Letter"},  // the whole list is searched, not from the selection on
+            {"B5", -1, "Letter"},
+            {"Letters", -1, "Letter"},
+        };
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.value);
+            int mark = Mark();
+            EXPECT_EQ(Set(c.id, s.value), s.result);
+            EXPECT_EQ(Selection(c.control), s.selected);
+            EXPECT_EQ(Notes(mark, c.control), s.result == 0 ? change : std::vector<uint32_t>{});
+            Got got = Get(c.id);
+            EXPECT_EQ(got.result, 0);
+            EXPECT_EQ(got.text, s.selected);
+        }
+    }
+}
+
+TEST_F(ScanParameters, ItemListsJoinEveryItemWithCommas) {
+    ASSERT_NE(Open(), nullptr);
+    for (const ListCase& c : kDriverLists) {
+        SCOPED_TRACE(c.id + 10000);
+        Fill(c.control, {});
+        Got empty = Get(c.id + 10000);
+        EXPECT_EQ(empty.result, 0);
+        EXPECT_EQ(empty.text, "");
+        Fill(c.control, {"Letter", "Legal", "A4 Portrait"});
+        Got all = Get(c.id + 10000);
+        EXPECT_EQ(all.result, 0);
+        EXPECT_EQ(all.text, "Letter,Legal,A4 Portrait");
+        int mark = Mark();
+        EXPECT_EQ(Set(c.id + 10000, "Letter"), -1);  // get only
+        EXPECT_EQ(Selection(c.control), "<none>");
+        EXPECT_TRUE(Notes(mark).empty());
+    }
+}
+
+TEST_F(ScanParameters, FormatListSelectionRunsTheDialogsOwnHandling) {
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_EQ(Selection(10008), "CALS Type I MIL");
+    ASSERT_EQ(Text(10006), "PAGE.MIL");
+    Got all = Get(10340);
+    EXPECT_EQ(all.result, 0);
+    EXPECT_EQ(all.text, "CALS Type I MIL,TIFF LSB - CCITT G4");  // the bilevel built-in formats
+
+    int mark = Mark();
+    EXPECT_EQ(Set(340, "tiff"), 0);
+    EXPECT_EQ(Notes(mark), std::vector<uint32_t>{Command(10008, CBN_SELCHANGE)});
+    EXPECT_EQ(Get(340).text, "TIFF LSB - CCITT G4");
+    EXPECT_EQ(live_->CurrentRasterFormat, 1001);
+    EXPECT_EQ(live_->BilevelFormat, 1001);
+    EXPECT_STREQ(live_->CurrentSaveExt, "TIF");
+    EXPECT_EQ(Text(10006), "PAGE.TIF");
+
+    mark = Mark();
+    EXPECT_EQ(Set(340, "JPEG"), -1);
+    EXPECT_TRUE(Notes(mark).empty());
+    EXPECT_EQ(Selection(10008), "TIFF LSB - CCITT G4");
+    EXPECT_EQ(live_->CurrentRasterFormat, 1001);
+    EXPECT_EQ(Set(10340, "CALS"), -1);
+    EXPECT_EQ(Selection(10008), "TIFF LSB - CCITT G4");
+}
+
+TEST_F(ScanParameters, ItemListOfTheHostFormats) {
+    // Codes 1 to 3 are bilevel formats by default; 50 is offered for neither type.
+    const HST_Format formats[] = {
+        {"Alpha", "AAA", 1}, {"Beta", "BBB", 2}, {"Wide", "WWW", 50}, {"Gamma", "GGG", 3},
+    };
+    HST_SetDefaults(2, formats, 4);
+    ASSERT_NE(Open("ImageIgnore=OFF\r\nBilevelFormat=2\r\n"), nullptr);
+    // Host names keep the blank that follows the comma in the host's list text.
+    Got all = Get(10340);
+    EXPECT_EQ(all.result, 0);
+    EXPECT_EQ(all.text, " Alpha, Beta, Gamma");
+    EXPECT_EQ(Get(340).text, " Beta");
+    EXPECT_EQ(Set(340, " g"), 0);
+    EXPECT_EQ(Get(340).text, " Gamma");
+    EXPECT_EQ(live_->CurrentRasterFormat, 3);
+    EXPECT_EQ(Set(340, "Alpha"), -1);  // begins no item: the blank comes first
+    EXPECT_EQ(Get(340).text, " Gamma");
+}
+
+TEST_F(ScanParameters, DriverListChangeRefreshesTheRasterTypeAndFormats) {
+    ASSERT_NE(Open(), nullptr);
+    Fill(10010, {"Flatbed", "Feeder"});
+    driver_.SetRasterType(2);
+    EXPECT_EQ(Set(350, "feed"), 0);
+    EXPECT_EQ(live_->CurrentRasterType, 2);
+    EXPECT_EQ(Get(10340).text, "TIFF MSB - Grayscale");
+}
+
+// ---- Radio pair, numbers, texts ----
+
+TEST_F(ScanParameters, RadioPairMarksOneAndNotifiesFromIt) {
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(Get(320).result, -1);  // neither is marked
+    struct Step { const char* value; int32_t result; bool manual, adaptive; int from; } steps[] = {
+        {"MANUAL", 0, true, false, 1025},
+        {"adaptive area", 0, false, true, 1026},
+        {"Manual", 0, true, false, 1025},
+        {"AUTO", -1, true, false, 0},
+        {"ADAPTIVE", -1, true, false, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.value);
+        int mark = Mark();
+        EXPECT_EQ(Set(320, s.value), s.result);
+        EXPECT_EQ(Checked(1025), s.manual);
+        EXPECT_EQ(Checked(1026), s.adaptive);
+        EXPECT_EQ(Notes(mark), s.from ? std::vector<uint32_t>{Command(s.from, BN_CLICKED)} : std::vector<uint32_t>{});
+        EXPECT_EQ(Get(320).text, s.manual ? "MANUAL" : "ADAPTIVE AREA");
+    }
+}
+
+TEST_F(ScanParameters, NumberFieldsHoldUnsignedNumbers) {
+    struct Case { int32_t id; int control; } cases[] = {{321, 1011}, {322, 1017}, {323, 1014}, {324, 1020}};
+    struct Value { const char* set; const char* shown; const char* got; } values[] = {
+        {"300", "300", "300"},
+        {"  42", "42", "42"},
+        {"7x", "7", "7"},
+        {"-5", "4294967291", "-5"},  // shown unsigned, read back with %d
+    };
+    ASSERT_NE(Open(), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        for (const Value& v : values) {
+            SCOPED_TRACE(v.set);
+            int mark = Mark();
+            EXPECT_EQ(Set(c.id, v.set), 0);
+            EXPECT_EQ(Text(c.control), v.shown);
+            EXPECT_EQ(Notes(mark, c.control), std::vector<uint32_t>{Command(c.control, BN_CLICKED)});
+            Got got = Get(c.id);
+            EXPECT_EQ(got.result, 0);
+            EXPECT_EQ(got.text, v.got);
+        }
+        SetDlgItemTextA(dialog_, c.control, "abc");
+        Got got = Get(c.id);
+        EXPECT_EQ(got.result, 0);
+        EXPECT_EQ(got.text, "0");
+    }
+}
+
+TEST_F(ScanParameters, FileNameTextGoesIntoTheSettingsParts) {
+    ASSERT_NE(Open(), nullptr);
+    int mark = Mark();
+    EXPECT_EQ(Set(341, "C:\\OUT\\PAGE7.TIF"), 0);
+    EXPECT_EQ(Text(10006), "C:\\OUT\\PAGE7.TIF");
+    EXPECT_STREQ(live_->SavePath, "C:\\OUT");
+    EXPECT_STREQ(live_->FileName, "PAGE7");
+    EXPECT_STREQ(live_->CurrentSaveExt, "TIF");
+    EXPECT_STREQ(live_->BilevelSaveExt, "TIF");
+    Got got = Get(341);
+    EXPECT_EQ(got.result, 0);
+    EXPECT_EQ(got.text, "C:\\OUT\\PAGE7.TIF");
+
+    // A bare name keeps the save path.
+    EXPECT_EQ(Set(341, "PAGE8.MIL"), 0);
+    EXPECT_STREQ(live_->SavePath, "C:\\OUT");
+    EXPECT_STREQ(live_->FileName, "PAGE8");
+    EXPECT_STREQ(live_->CurrentSaveExt, "MIL");
+    EXPECT_TRUE(Notes(mark).empty());
+    EXPECT_EQ(IniValue("FileName"), "PAGE");  // nothing is saved
+    EXPECT_EQ(IniValue("SavePath"), "C:\\SCANS");
+
+    // The field's text reads back to at most 99 characters.
+    SetDlgItemTextA(dialog_, 10006, std::string(150, 'N').c_str());
+    EXPECT_EQ(Get(341).text, std::string(99, 'N'));
+}
+
+TEST_F(ScanParameters, SavePathTextGoesToTheFieldAndSavePath) {
+    ASSERT_NE(Open(), nullptr);
+    int mark = Mark();
+    EXPECT_EQ(Set(342, "D:\\NEW\\DIR"), 0);
+    EXPECT_EQ(Text(10007), "D:\\NEW\\DIR");
+    EXPECT_STREQ(live_->SavePath, "D:\\NEW\\DIR");
+    EXPECT_STREQ(live_->FileName, "PAGE");
+    Got got = Get(342);
+    EXPECT_EQ(got.result, 0);
+    EXPECT_EQ(got.text, "D:\\NEW\\DIR");
+    EXPECT_TRUE(Notes(mark).empty());
+    EXPECT_EQ(IniValue("SavePath"), "C:\\SCANS");
+    // At most 199 characters read back.
+    SetDlgItemTextA(dialog_, 10007, std::string(250, 'P').c_str());
+    EXPECT_EQ(Get(342).text, std::string(199, 'P'));
+}
+
+TEST_F(ScanParameters, RotationTakesOnlyQuarterTurns) {
+    ASSERT_NE(Open(), nullptr);
+    struct Step { const char* value; int32_t result; int32_t stored; } steps[] = {
+        {"180", 0, 180}, {"45", -1, 180}, {"90", 0, 90}, {"360", -1, 90}, {"-90", -1, 90},
+        {"270", 0, 270}, {"0", 0, 0},
+    };
+    int mark = Mark();
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.value);
+        EXPECT_EQ(Set(376, s.value), s.result);
+        EXPECT_EQ(live_->RasterRotation, s.stored);
+        Got got = Get(376);
+        EXPECT_EQ(got.result, 0);
+        EXPECT_EQ(got.text, std::to_string(s.stored));
+    }
+    EXPECT_TRUE(Notes(mark).empty());  // no control changes
+}
+
+TEST_F(ScanParameters, TemplateAndValuesAreCopiedIntoTheSettings) {
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(Set(381, "DOC@@###"), 0);
+    EXPECT_EQ(Set(382, "AB"), 0);
+    EXPECT_STREQ(live_->FileTemplate, "DOC@@###");
+    EXPECT_STREQ(live_->TemplateValues, "AB");
+    EXPECT_EQ(Get(381).text, "DOC@@###");
+    EXPECT_EQ(Get(382).text, "AB");
+    EXPECT_EQ(IniValue("FileTemplate"), "<absent>");
+}
+
+// ---- Visibility ----
+
+TEST_F(ScanParameters, VisibilityHidesAndShowsTheDialogAndReadsBackTheFlag) {
+    ASSERT_NE(Open(), nullptr);
+    // Never offered to the driver, even one that claims every request for it.
+    driver_.AnswerParameter(300, "DRIVER", kTdcAnswerGet | kTdcAnswerSet);
+    EXPECT_FALSE(IsWindowVisible(dialog_));
+    EXPECT_EQ(Get(300).text, "INVISIBLE");  // the flag starts at 1
+    struct Step { const char* value; int32_t result; bool visible; const char* reads; } steps[] = {
+        {"VISIBLE", 0, true, "VISIBLE"},
+        {"SHOW", -1, true, "VISIBLE"},
+        {"invisible", 0, false, "INVISIBLE"},
+        {"", -1, false, "INVISIBLE"},
+        {"Visible", 0, true, "VISIBLE"},
+        {"INVISIBLE", 0, false, "INVISIBLE"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.value);
+        EXPECT_EQ(Set(300, s.value), s.result);
+        EXPECT_EQ(IsWindowVisible(dialog_) != FALSE, s.visible);
+        Got got = Get(300);
+        EXPECT_EQ(got.result, 0);
+        EXPECT_EQ(got.text, s.reads);
+    }
+    char kept[64] = "";
+    driver_.GetParameterText(300, kept, sizeof kept);
+    EXPECT_STREQ(kept, "DRIVER");
+}
+
+// ---- Refusals ----
+
+TEST_F(ScanParameters, DisabledControlRefusesTheSetAndNothingChanges) {
+    ASSERT_NE(Open(), nullptr);
+    Fill(1007, {"Letter", "Legal"});
+    struct Case { int32_t id; int control; const char* value; } cases[] = {
+        {310, 1007, "Leg"}, {320, 1025, "MANUAL"}, {321, 1011, "5"},  {325, 1024, "ON"},
+        {330, 10005, "ON"}, {340, 10008, "TIFF"},  {404, 10019, "ON"}, {405, 1061, "TOGGLE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EnableWindow(Item(c.control), FALSE);
+        ScanSettings before = *live_;
+        std::string text = Text(c.control);
+        bool checked = Checked(c.control);
+        std::string selection = Selection(c.control);
+        int mark = Mark();
+        EXPECT_EQ(Set(c.id, c.value), -1);
+        EXPECT_EQ(memcmp(&before, live_, sizeof before), 0);
+        EXPECT_EQ(Text(c.control), text);
+        EXPECT_EQ(Checked(c.control), checked);
+        EXPECT_EQ(Selection(c.control), selection);
+        EXPECT_TRUE(Notes(mark).empty());
+        EnableWindow(Item(c.control), TRUE);
+    }
+    // The two texts make no such test.
+    EnableWindow(Item(10006), FALSE);
+    EnableWindow(Item(10007), FALSE);
+    EXPECT_EQ(Set(341, "PAGE9.TIF"), 0);
+    EXPECT_EQ(Set(342, "E:\\DIR"), 0);
+    EXPECT_EQ(Text(10006), "PAGE9.TIF");
+    EXPECT_EQ(Text(10007), "E:\\DIR");
+    EXPECT_STREQ(live_->FileName, "PAGE9");
+    EXPECT_STREQ(live_->SavePath, "E:\\DIR");
+}
+
+TEST_F(ScanParameters, MissingControlsRefuseTheSetAndReadAsNothing) {
+    ASSERT_NE(Open("Review=ON\r\n", kFewControls), nullptr);
+    ASSERT_EQ(Item(1024), nullptr);
+    ScanSettings before = *live_;
+    int mark = Mark();
+    struct Case { int32_t id; const char* value; } sets[] = {
+        {310, "Le"}, {311, "Le"}, {320, "MANUAL"}, {321, "5"}, {324, "5"}, {325, "ON"}, {327, "TOGGLE"},
+        {330, "ON"}, {340, "TIFF"}, {350, "F"}, {351, "F"}, {352, "F"}, {361, "ON"}, {404, "ON"}, {405, "OFF"},
+    };
+    for (const Case& c : sets) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(Set(c.id, c.value), -1);
+    }
+    EXPECT_EQ(memcmp(&before, live_, sizeof before), 0);
+    EXPECT_TRUE(Notes(mark).empty());
+
+    EXPECT_EQ(Get(310).result, -1);  // no list, no selection
+    EXPECT_EQ(Get(320).result, -1);  // neither radio is marked
+    for (int32_t id : {10310, 10340, 10352}) {
+        SCOPED_TRACE(id);
+        Got got = Get(id);
+        EXPECT_EQ(got.result, 0);
+        EXPECT_EQ(got.text, "");
+    }
+    Got number = Get(321);
+    EXPECT_EQ(number.result, 0);
+    EXPECT_EQ(number.text, "0");
+    // Settings-backed parameters still answer.
+    EXPECT_EQ(Get(405).text, "ON");
+    EXPECT_EQ(Get(330).text, "OFF");
+    EXPECT_EQ(Set(362, "ON"), 0);
+    EXPECT_EQ(live_->Invert, 1);
+    EXPECT_EQ(Set(376, "90"), 0);
+    EXPECT_EQ(Set(341, "PAGE5.MIL"), 0);
+    EXPECT_STREQ(live_->FileName, "PAGE5");
+}
+
+TEST_F(ScanParameters, UnknownIdentifiersGiveMinusOne) {
+    ASSERT_NE(Open(), nullptr);
+    for (int32_t id : {0, -1, 299, 301, 302, 331, 10000, 10341, 99999}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(Set(id, "ON"), -1);
+        Got got = Get(id);
+        EXPECT_EQ(got.result, -1);
+        EXPECT_EQ(got.text, "");  // emptied before the driver was asked
+    }
+}
+
+// ---- The driver first ----
+
+TEST_F(ScanParameters, DriverThatHandlesAnIdentifierAnswersForIt) {
+    ASSERT_NE(Open(), nullptr);
+    SetCheck(1024, BST_CHECKED);
+    live_->RasterRotation = 90;
+    // Listed identifiers of several kinds, the driver-only one and unlisted ones.
+    for (int32_t id : {325, 330, 340, 376, 301, 10340, 777, 20000}) {
+        SCOPED_TRACE(id);
+        driver_.AnswerParameter(id, "FROM DRIVER", kTdcAnswerGet | kTdcAnswerSet);
+        Got got = Get(id);
+        EXPECT_EQ(got.result, 0);
+        EXPECT_EQ(got.text, "FROM DRIVER");
+        ScanSettings before = *live_;
+        std::string selection = Selection(10008);
+        int mark = Mark();
+        EXPECT_EQ(Set(id, "TOGGLE"), 0);
+        char kept[64] = "";
+        driver_.GetParameterText(id, kept, sizeof kept);
+        EXPECT_STREQ(kept, "TOGGLE");
+        // The module's own handling did not run.
+        EXPECT_EQ(memcmp(&before, live_, sizeof before), 0);
+        EXPECT_TRUE(Checked(1024));
+        EXPECT_EQ(Selection(10008), selection);
+        EXPECT_TRUE(Notes(mark).empty());
+    }
+}
+
+TEST_F(ScanParameters, CheckBoxSetComparesWithTheDriversReading) {
+    ASSERT_NE(Open(), nullptr);
+    // The driver reads 325 as ON but leaves setting it to the module.
+    driver_.AnswerParameter(325, "ON", kTdcAnswerGet);
+    ASSERT_FALSE(Checked(1024));
+    int mark = Mark();
+    EXPECT_EQ(Set(325, "ON"), 0);
+    EXPECT_FALSE(Checked(1024));
+    EXPECT_TRUE(Notes(mark).empty());
+    EXPECT_EQ(Set(325, "OFF"), 0);  // differs from the reading: the mark is inverted
+    EXPECT_TRUE(Checked(1024));
+    EXPECT_EQ(Notes(mark), std::vector<uint32_t>{Command(1024, BN_CLICKED)});
+}
+
+}  // namespace
