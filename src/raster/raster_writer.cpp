@@ -87,13 +87,27 @@ bool StandInName(const char* path, char* out) {
     return true;
 }
 
+// BitReverseTable applied to each byte, four bytes at a time.
+void ReverseInto(uint8_t* out, const uint8_t* in, uint32_t n) {
+    uint32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint32_t x;
+        memcpy(&x, in + i, 4);
+        x = ((x >> 1) & 0x55555555u) | ((x & 0x55555555u) << 1);
+        x = ((x >> 2) & 0x33333333u) | ((x & 0x33333333u) << 2);
+        x = ((x >> 4) & 0x0F0F0F0Fu) | ((x & 0x0F0F0F0Fu) << 4);
+        memcpy(out + i, &x, 4);
+    }
+    for (; i < n; ++i) out[i] = BitReverseTable[in[i]];
+}
+
 bool WritePieces(const uint8_t* data, uint32_t bytes, bool reverse) {
     for (uint32_t done = 0; done < bytes;) {
         uint32_t n = bytes - done < kPiece ? bytes - done : kPiece;
         const uint8_t* piece = data + done;
         if (reverse) {
             // Reversed into scratch: the caller's buffer stays as it was.
-            for (uint32_t i = 0; i < n; ++i) g_scratch[i] = BitReverseTable[piece[i]];
+            ReverseInto(g_scratch, piece, n);
             piece = g_scratch;
         }
         if (!g_writer.file.Write(piece, n)) return false;

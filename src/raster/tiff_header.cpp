@@ -18,17 +18,24 @@ uint16_t OrientationOf(int32_t rotation) {
     }
 }
 
+// Builds the header in memory at its file position, then writes it at once.
 class TiffWriter {
 public:
-    explicit TiffWriter(RasterFile& file) : file_(file) {}
-    void U16(uint16_t v) { ok_ &= file_.Write(&v, 2); }
-    void U32(uint32_t v) { ok_ &= file_.Write(&v, 4); }
-    // One 12-byte entry; the position of its value field.
+    explicit TiffWriter(uint32_t start) : start_(start) {}
+    void U16(uint16_t v) { Put(&v, 2); }
+    void U32(uint32_t v) { Put(&v, 4); }
+    void Put(const void* data, size_t n) {
+        if (used_ + n > sizeof bytes_) return;
+        memcpy(bytes_ + used_, data, n);
+        used_ += n;
+    }
+    uint32_t Position() const { return start_ + static_cast<uint32_t>(used_); }
+    // One 12-byte entry; the file position of its value field.
     uint32_t Entry(uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
         U16(tag);
         U16(type);
         U32(count);
-        uint32_t at = file_.Position();
+        uint32_t at = Position();
         if (type == kShort) {
             U16(static_cast<uint16_t>(value));
             U16(0);
@@ -37,32 +44,28 @@ public:
         }
         return at;
     }
-    // Writes the value at the end and points the kept field at it.
-    void FixUp(uint32_t field, const void* value, DWORD bytes) {
-        uint32_t here = file_.Position();
-        ok_ &= file_.Seek(field);
-        U32(here);
-        ok_ &= file_.Seek(here);
-        ok_ &= file_.Write(value, bytes);
+    // Writes the value here and points the field at it.
+    void FixUp(uint32_t field, const void* value, size_t n) {
+        PointAtHere(field);
+        Put(value, n);
     }
     void PointAtHere(uint32_t field) {
-        uint32_t here = file_.Position();
-        ok_ &= file_.Seek(field);
-        U32(here);
-        ok_ &= file_.Seek(here);
+        uint32_t here = Position();
+        memcpy(bytes_ + (field - start_), &here, 4);
     }
-    bool Ok() const { return ok_; }
+    bool WriteTo(RasterFile& file) const { return file.Write(bytes_, static_cast<DWORD>(used_)); }
 
 private:
-    RasterFile& file_;
-    bool ok_ = true;
+    uint32_t start_;
+    unsigned char bytes_[512];
+    size_t used_ = 0;
 };
 
 int WriteTiffHeader(RasterFile& file, const RasterPage& page, int32_t rotation, bool g4) {
+    TiffWriter w(file.Position());
     const unsigned char head[4] = {'I', 'I', 42, 0};
-    if (!file.Write(head, 4)) return 0;
-    TiffWriter w(file);
-    w.U32(file.Position() + 4);
+    w.Put(head, 4);
+    w.U32(w.Position() + 4);
     w.U16(g4 ? 17 : 16);
     w.Entry(254, kLong, 1, 0);
     w.Entry(255, kShort, 1, 1);
@@ -90,8 +93,8 @@ int WriteTiffHeader(RasterFile& file, const RasterPage& page, int32_t rotation, 
     w.FixUp(yres, resolution, sizeof resolution);
     w.FixUp(softwareField, software, length);
     w.PointAtHere(stripOffsets);
-    // Every write is checked: a header cut short is no TIFF.
-    return w.Ok() ? 1 : 0;
+    // One write: a header cut short is no TIFF.
+    return w.WriteTo(file) ? 1 : 0;
 }
 }  // namespace
 
