@@ -8,16 +8,15 @@
 
 #include "dialog_answerer.h"
 #include "host_control.h"
-#include "module_host.h"
+#include "host_fixture.h"
 #include "settings/scan_settings.h"
-#include "temp_files.h"
 #include "test_driver.h"
 
 using namespace testsupport;
 
 namespace {
 
-constexpr int kAllControls = 3;  // SCANDLG3: every control a parameter addresses
+constexpr int kAllControls = 7;  // SCANDLG7: every control a parameter addresses
 constexpr int kFewControls = 2;  // SCANDLG2: the file name edit and buttons only
 
 constexpr uint32_t Command(int control, int code) { return MAKEWPARAM(control, code); }
@@ -27,38 +26,27 @@ struct Got {
     std::string text;
 };
 
-class ScanParameters : public ::testing::Test {
+class ScanParameters : public HostTest {
 protected:
     void SetUp() override {
-        HST_Reset();
-        HST_SetFrameWindow(frame_.Handle());
-        HST_SetConfigFile(dir_.Path().c_str(), "host.ini");
-        HST_SetSystemPath(dir_.Path().c_str());
-        GetCurrentDirectoryA(MAX_PATH, cwd_);
+        HostTest::SetUp();
         // Bilevel pages, so the format list holds the bilevel formats.
         driver_.SetRasterType(1);
         driver_.SetResult(22, 1);
     }
-    // The closing call, while the driver whose hook the dialog calls is still loaded;
-    // binding made SystemDir current, and the temp directory must be free to go.
+    // The closing call, while the module and the driver whose hook the dialog calls are loaded.
     void TearDown() override {
-        if (dialog_) mod_.OnScan(&result_, driver_.Module(), nullptr);
-        SetCurrentDirectoryA(cwd_);
+        if (dialog_) Close();
+        HostTest::TearDown();
     }
 
-    // Opens services and the scan dialog; the test's own lines go first, the
-    // profile reader takes a key's first line.
-    HWND Open(const std::string& extra = "", int dialogTemplate = kAllControls) {
-        WriteTextFile(ini_, "[Scan]\r\n" + extra +
-                                "ScanDriver=C:\\DRIVERS\\testdrv.dll\r\nScannerType=TST1\r\n"
-                                "DialogTemplate=" + std::to_string(dialogTemplate) + "\r\n"
-                                "AutoName=OFF\r\nFileName=PAGE\r\nSavePath=C:\\SCANS\r\nImageIgnore=ON\r\n"
-                                "BilevelFormat=1000\r\nBilevelSaveExt=MIL\r\nBatchScan=OFF\r\nMultipage=OFF\r\n"
-                                "Review=OFF\r\nInvert=OFF\r\nMirror=OFF\r\n");
-        FlushProfileCache(ini_);
-        if (mod_.OpenScanServices(frame_.Handle(), ini_.c_str(), "Host Scan") != 0) return nullptr;
-        if (mod_.OnScan(&result_, driver_.Module(), nullptr) != 1) return nullptr;
-        dialog_ = FindScanDialog(frame_.Handle());
+    // Services and the scan dialog from the given template, with the test's lines first.
+    HWND ShowDialog(const std::string& extra = "", int dialogTemplate = kAllControls) {
+        WriteIni(extra + "DialogTemplate=" + std::to_string(dialogTemplate) +
+                 "\r\nAutoName=OFF\r\nFileName=PAGE\r\nSavePath=C:\\SCANS\r\nImageIgnore=ON\r\n"
+                 "BilevelFormat=1000\r\nBilevelSaveExt=MIL\r\nBatchScan=OFF\r\nMultipage=OFF\r\n"
+                 "Review=OFF\r\nInvert=OFF\r\nMirror=OFF\r\n");
+        dialog_ = OpenDialog();
         // The module hands its own record to the driver, so this is the live one.
         live_ = static_cast<ScanSettings*>(driver_.GetSettingsAddress(13));
         return dialog_ && live_ ? dialog_ : nullptr;
@@ -104,23 +92,10 @@ protected:
         SendMessageA(Item(id), CB_RESETCONTENT, 0, 0);
         for (const char* item : items) SendMessageA(Item(id), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
     }
-    std::string IniValue(const char* key) {
-        FlushProfileCache(ini_);
-        char v[512];
-        GetPrivateProfileStringA("Scan", key, "<absent>", v, sizeof v, ini_.c_str());
-        return v;
-    }
 
-    HostFrame frame_;
     DialogAnswerer boxes_;  // no box is expected: a failure reports by -1 alone
-    TempDir dir_;
-    std::string ini_ = dir_.File("host.ini");
-    Module mod_;
-    TestDriver driver_;
-    ScanResultRecord result_{};
     HWND dialog_ = nullptr;
     ScanSettings* live_ = nullptr;
-    char cwd_[MAX_PATH] = "";
 };
 
 // ---- Check boxes ----
@@ -136,7 +111,7 @@ const CheckBoxCase kCheckBoxes[] = {
 };
 
 TEST_F(ScanParameters, CheckBoxFollowsTheWordAndNotifiesAsAClick) {
-    ASSERT_NE(Open(), nullptr);
+    ASSERT_NE(ShowDialog(), nullptr);
     for (const CheckBoxCase& c : kCheckBoxes) {
         SCOPED_TRACE(c.id);
         const std::vector<uint32_t> click{Command(c.control, BN_CLICKED)};
@@ -169,7 +144,7 @@ TEST_F(ScanParameters, CheckBoxFollowsTheWordAndNotifiesAsAClick) {
 }
 
 TEST_F(ScanParameters, LowerCaseOnWhileMarkedSendsNothingAndToggleInverts) {
-    ASSERT_NE(Open(), nullptr);
+    ASSERT_NE(ShowDialog(), nullptr);
     SetCheck(1024, BST_CHECKED);
     int mark = Mark();
     EXPECT_EQ(Set(325, "on"), 0);
@@ -181,11 +156,12 @@ TEST_F(ScanParameters, LowerCaseOnWhileMarkedSendsNothingAndToggleInverts) {
 }
 
 TEST_F(ScanParameters, CheckBoxStateIsReadFromTheControlOrFromItsSetting) {
-    ASSERT_NE(Open(), nullptr);
+    ASSERT_NE(ShowDialog(), nullptr);
     // Any state other than clear reads as ON.
     for (UINT state : {BST_CHECKED, BST_INDETERMINATE}) {
         SCOPED_TRACE(state);
         SetCheck(1053, state);
+        ASSERT_EQ(IsDlgButtonChecked(dialog_, 1053), state);  // 1053 is a three-state box
         EXPECT_EQ(Get(327).text, "ON");
     }
     SetCheck(1053, BST_UNCHECKED);
@@ -200,7 +176,7 @@ TEST_F(ScanParameters, CheckBoxStateIsReadFromTheControlOrFromItsSetting) {
 }
 
 TEST_F(ScanParameters, MultipageSelectsGroup4AndLocksTheFormatList) {
-    ASSERT_NE(Open(), nullptr);
+    ASSERT_NE(ShowDialog(), nullptr);
     ASSERT_EQ(Selection(10008), "CALS Type I MIL");
     int mark = Mark();
     EXPECT_EQ(Set(404, "ON"), 0);
@@ -221,7 +197,7 @@ TEST_F(ScanParameters, MultipageSelectsGroup4AndLocksTheFormatList) {
 // ---- Switches ----
 
 TEST_F(ScanParameters, BatchScanSwitchSetsTheSettingAndTheMarkWithoutNotifying) {
-    ASSERT_NE(Open(), nullptr);
+    ASSERT_NE(ShowDialog(), nullptr);
     struct Step { const char* value; int32_t result; int32_t batch; } steps[] = {
         {"OFF", 0, 0}, {"on", 0, 1}, {"ON", 0, 1}, {"TOGGLE", 0, 0}, {"Toggle", 0, 1}, {"1", -1, 1},
     };
@@ -246,7 +222,7 @@ TEST_F(ScanParameters, SwitchesWithoutControlInvertTheirSetting) {
     struct Case { int32_t id; int32_t ScanSettings::*field; } cases[] = {
         {362, &ScanSettings::Invert}, {363, &ScanSettings::Mirror}, {380, &ScanSettings::AutoName},
     };
-    ASSERT_NE(Open(), nullptr);
+    ASSERT_NE(ShowDialog(), nullptr);
     int mark = Mark();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -272,7 +248,7 @@ struct ListCase {
 const ListCase kDriverLists[] = {{310, 1007}, {311, 1005}, {350, 10010}, {351, 1001}, {352, 1009}};
 
 TEST_F(ScanParameters, ListSelectsTheFirstItemBeginningWithTheText) {
-    ASSERT_NE(Open(), nullptr);
+    ASSERT_NE(ShowDialog(), nullptr);
     for (const ListCase& c : kDriverLists) {
         SCOPED_TRACE(c.id);
         Fill(c.control, {"Letter", "Legal", "A4 Portrait", "A4 Landscape"});
@@ -301,7 +277,7 @@ TEST_F(ScanParameters, ListSelectsTheFirstItemBeginningWithTheText) {
 }
 
 TEST_F(ScanParameters, ItemListsJoinEveryItemWithCommas) {
-    ASSERT_NE(Open(), nullptr);
+    ASSERT_NE(ShowDialog(), nullptr);
     for (const ListCase& c : kDriverLists) {
         SCOPED_TRACE(c.id + 10000);
         Fill(c.control, {});
@@ -312,15 +288,17 @@ TEST_F(ScanParameters, ItemListsJoinEveryItemWithCommas) {
         Got all = Get(c.id + 10000);
         EXPECT_EQ(all.result, 0);
         EXPECT_EQ(all.text, "Letter,Legal,A4 Portrait");
+        Fill(c.control, {"A", "", "B"});
+        EXPECT_EQ(Get(c.id + 10000).text, "A,,B");  // an empty item keeps its place
         int mark = Mark();
-        EXPECT_EQ(Set(c.id + 10000, "Letter"), -1);  // get only
+        EXPECT_EQ(Set(c.id + 10000, "A"), -1);  // get only
         EXPECT_EQ(Selection(c.control), "<none>");
         EXPECT_TRUE(Notes(mark).empty());
     }
 }
 
 TEST_F(ScanParameters, FormatListSelectionRunsTheDialogsOwnHandling) {
-    ASSERT_NE(Open(), nullptr);
+    ASSERT_NE(ShowDialog(), nullptr);
     ASSERT_EQ(Selection(10008), "CALS Type I MIL");
     ASSERT_EQ(Text(10006), "PAGE.MIL");
     Got all = Get(10340);
@@ -351,7 +329,7 @@ TEST_F(ScanParameters, ItemListOfTheHostFormats) {
         {"Alpha", "AAA", 1}, {"Beta", "BBB", 2}, {"Wide", "WWW", 50}, {"Gamma", "GGG", 3},
     };
     HST_SetDefaults(2, formats, 4);
-    ASSERT_NE(Open("ImageIgnore=OFF\r\nBilevelFormat=2\r\n"), nullptr);
+    ASSERT_NE(ShowDialog("ImageIgnore=OFF\r\nBilevelFormat=2\r\n"), nullptr);
     // Host names keep the blank that follows the comma in the host's list text.
     Got all = Get(10340);
     EXPECT_EQ(all.result, 0);
@@ -365,7 +343,7 @@ TEST_F(ScanParameters, ItemListOfTheHostFormats) {
 }
 
 TEST_F(ScanParameters, DriverListChangeRefreshesTheRasterTypeAndFormats) {
-    ASSERT_NE(Open(), nullptr);
+    ASSERT_NE(ShowDialog(), nullptr);
     Fill(10010, {"Flatbed", "Feeder"});
     driver_.SetRasterType(2);
     EXPECT_EQ(Set(350, "feed"), 0);
@@ -376,7 +354,7 @@ TEST_F(ScanParameters, DriverListChangeRefreshesTheRasterTypeAndFormats) {
 // ---- Radio pair, numbers, texts ----
 
 TEST_F(ScanParameters, RadioPairMarksOneAndNotifiesFromIt) {
-    ASSERT_NE(Open(), nullptr);
+    ASSERT_NE(ShowDialog(), nullptr);
     EXPECT_EQ(Get(320).result, -1);  // neither is marked
     struct Step { const char* value; int32_t result; bool manual, adaptive; int from; } steps[] = {
         {"MANUAL", 0, true, false, 1025},
@@ -404,7 +382,7 @@ TEST_F(ScanParameters, NumberFieldsHoldUnsignedNumbers) {
         {"7x", "7", "7"},
         {"-5", "4294967291", "-5"},  // shown unsigned, read back with %d
     };
-    ASSERT_NE(Open(), nullptr);
+    ASSERT_NE(ShowDialog(), nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         for (const Value& v : values) {
@@ -425,7 +403,7 @@ TEST_F(ScanParameters, NumberFieldsHoldUnsignedNumbers) {
 }
 
 TEST_F(ScanParameters, FileNameTextGoesIntoTheSettingsParts) {
-    ASSERT_NE(Open(), nullptr);
+    ASSERT_NE(ShowDialog(), nullptr);
     int mark = Mark();
     EXPECT_EQ(Set(341, "C:\\OUT\\PAGE7.TIF"), 0);
     EXPECT_EQ(Text(10006), "C:\\OUT\\PAGE7.TIF");
@@ -452,7 +430,7 @@ TEST_F(ScanParameters, FileNameTextGoesIntoTheSettingsParts) {
 }
 
 TEST_F(ScanParameters, SavePathTextGoesToTheFieldAndSavePath) {
-    ASSERT_NE(Open(), nullptr);
+    ASSERT_NE(ShowDialog(), nullptr);
     int mark = Mark();
     EXPECT_EQ(Set(342, "D:\\NEW\\DIR"), 0);
     EXPECT_EQ(Text(10007), "D:\\NEW\\DIR");
@@ -469,7 +447,7 @@ TEST_F(ScanParameters, SavePathTextGoesToTheFieldAndSavePath) {
 }
 
 TEST_F(ScanParameters, RotationTakesOnlyQuarterTurns) {
-    ASSERT_NE(Open(), nullptr);
+    ASSERT_NE(ShowDialog(), nullptr);
     struct Step { const char* value; int32_t result; int32_t stored; } steps[] = {
         {"180", 0, 180}, {"45", -1, 180}, {"90", 0, 90}, {"360", -1, 90}, {"-90", -1, 90},
         {"270", 0, 270}, {"0", 0, 0},
@@ -487,20 +465,21 @@ TEST_F(ScanParameters, RotationTakesOnlyQuarterTurns) {
 }
 
 TEST_F(ScanParameters, TemplateAndValuesAreCopiedIntoTheSettings) {
-    ASSERT_NE(Open(), nullptr);
+    ASSERT_NE(ShowDialog(), nullptr);
     EXPECT_EQ(Set(381, "DOC@@###"), 0);
     EXPECT_EQ(Set(382, "AB"), 0);
     EXPECT_STREQ(live_->FileTemplate, "DOC@@###");
     EXPECT_STREQ(live_->TemplateValues, "AB");
     EXPECT_EQ(Get(381).text, "DOC@@###");
     EXPECT_EQ(Get(382).text, "AB");
-    EXPECT_EQ(IniValue("FileTemplate"), "<absent>");
+    EXPECT_EQ(IniValue("FileTemplate"), "PAGE##");  // nothing is saved
+    EXPECT_EQ(IniValue("TemplateValues"), "<absent>");
 }
 
 // ---- Visibility ----
 
 TEST_F(ScanParameters, VisibilityHidesAndShowsTheDialogAndReadsBackTheFlag) {
-    ASSERT_NE(Open(), nullptr);
+    ASSERT_NE(ShowDialog(), nullptr);
     // Never offered to the driver, even one that claims every request for it.
     driver_.AnswerParameter(300, "DRIVER", kTdcAnswerGet | kTdcAnswerSet);
     EXPECT_FALSE(IsWindowVisible(dialog_));
@@ -529,7 +508,7 @@ TEST_F(ScanParameters, VisibilityHidesAndShowsTheDialogAndReadsBackTheFlag) {
 // ---- Refusals ----
 
 TEST_F(ScanParameters, DisabledControlRefusesTheSetAndNothingChanges) {
-    ASSERT_NE(Open(), nullptr);
+    ASSERT_NE(ShowDialog(), nullptr);
     Fill(1007, {"Letter", "Legal"});
     struct Case { int32_t id; int control; const char* value; } cases[] = {
         {310, 1007, "Leg"}, {320, 1025, "MANUAL"}, {321, 1011, "5"},  {325, 1024, "ON"},
@@ -563,7 +542,7 @@ TEST_F(ScanParameters, DisabledControlRefusesTheSetAndNothingChanges) {
 }
 
 TEST_F(ScanParameters, MissingControlsRefuseTheSetAndReadAsNothing) {
-    ASSERT_NE(Open("Review=ON\r\n", kFewControls), nullptr);
+    ASSERT_NE(ShowDialog("Review=ON\r\n", kFewControls), nullptr);
     ASSERT_EQ(Item(1024), nullptr);
     ScanSettings before = *live_;
     int mark = Mark();
@@ -600,7 +579,7 @@ TEST_F(ScanParameters, MissingControlsRefuseTheSetAndReadAsNothing) {
 }
 
 TEST_F(ScanParameters, UnknownIdentifiersGiveMinusOne) {
-    ASSERT_NE(Open(), nullptr);
+    ASSERT_NE(ShowDialog(), nullptr);
     for (int32_t id : {0, -1, 299, 301, 302, 331, 10000, 10341, 99999}) {
         SCOPED_TRACE(id);
         EXPECT_EQ(Set(id, "ON"), -1);
@@ -613,7 +592,7 @@ TEST_F(ScanParameters, UnknownIdentifiersGiveMinusOne) {
 // ---- The driver first ----
 
 TEST_F(ScanParameters, DriverThatHandlesAnIdentifierAnswersForIt) {
-    ASSERT_NE(Open(), nullptr);
+    ASSERT_NE(ShowDialog(), nullptr);
     SetCheck(1024, BST_CHECKED);
     live_->RasterRotation = 90;
     // Listed identifiers of several kinds, the driver-only one and unlisted ones.
@@ -639,7 +618,7 @@ TEST_F(ScanParameters, DriverThatHandlesAnIdentifierAnswersForIt) {
 }
 
 TEST_F(ScanParameters, CheckBoxSetComparesWithTheDriversReading) {
-    ASSERT_NE(Open(), nullptr);
+    ASSERT_NE(ShowDialog(), nullptr);
     // The driver reads 325 as ON but leaves setting it to the module.
     driver_.AnswerParameter(325, "ON", kTdcAnswerGet);
     ASSERT_FALSE(Checked(1024));

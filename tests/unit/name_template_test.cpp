@@ -1,0 +1,375 @@
+// File name templates: matching, building, extracting and stepping names,
+// and completing a bare name into a full path.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "dialog_answerer.h"
+#include "naming/name_template.h"
+#include "settings/settings.h"
+#include "support/copy_text.h"
+#include "support/messages.h"
+#include "support/string_ids.h"
+
+using testsupport::DialogAnswerer;
+using testsupport::TestWindow;
+
+namespace {
+
+const char kCaption[] = "Mivora Scan";
+const char kNoMatch[] = "Filename does not match template.";
+
+std::string LengthMessage(const char* name, const char* tmpl) {
+    return std::string("Length of filename (") + name + ") does not match template (" + tmpl + ")";
+}
+std::string PositionMessage(const char* name, const char* tmpl) {
+    return std::string("Filename (") + name + ") does not match template (" + tmpl + ")";
+}
+
+// A writable name and template, as the callers hold them.
+struct Pair {
+    char name[129];
+    char tmpl[129];
+    Pair(const char* n, const char* t) {
+        CopyText(name, n);
+        CopyText(tmpl, t);
+    }
+};
+
+class NameTemplate : public ::testing::Test {
+protected:
+    void SetUp() override {
+        memset(&Settings(), 0, sizeof(ScanSettings));
+        CopyText(Settings().TemplateValues, "KEEP");
+        // Boxes need a live owner; the module keeps the last one it was given.
+        SetMessageContext(nullptr, owner_.Handle(), StringId(IDS_MESSAGE_CAPTION));
+    }
+    void ExpectMessage(const std::string& text) { boxes_.ExpectBox(kCaption, text, IDOK); }
+
+    TestWindow owner_{"Host"};
+    DialogAnswerer boxes_;  // a box no test expects fails the test
+};
+
+// ---- CompleteFilePath ----
+
+TEST_F(NameTemplate, CompleteFilePathPutsABareNameIntoSavePath) {
+    struct Case { const char* savePath; const char* name; const char* ext; const char* full; } cases[] = {
+        {"C:\\SCANS", "SCAN0001", "TIF", "C:\\SCANS\\SCAN0001.TIF"},
+        {"C:\\SCANS", "D:\\OUT\\PAGE.MIL", "TIF", "D:\\OUT\\PAGE.MIL"},
+        {"C:\\SCANS\\", "SCAN0001", "TIF", "C:\\SCANS\\SCAN0001.TIF"},
+        {"C:\\", "PAGE", "TIF", "C:\\PAGE.TIF"},
+        {"C:\\SCANS", "PAGE.MIL", "TIF", "C:\\SCANS\\PAGE.MIL"},   // keeps its own extension
+        {"C:\\SCANS", "SCAN0001", "", "C:\\SCANS\\SCAN0001."},     // an empty one leaves the dot
+        {"C:\\SCANS", "SCAN0001", nullptr, "C:\\SCANS\\SCAN0001"},
+        {"C:\\SCANS", "D:\\OUT\\PAGE", "TIF", "D:\\OUT\\PAGE.TIF"},
+        {"C:\\SCANS", "D:\\DIR.X\\PAGE", "MIL", "D:\\DIR.X\\PAGE.MIL"},  // a dot in a directory is no extension
+        {"C:\\SCANS.OLD", "PAGE", "TIF", "C:\\SCANS.OLD\\PAGE.TIF"},
+        {"C:\\SCANS", "\\PAGE", "TIF", "\\PAGE.TIF"},  // any backslash makes the name full
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.savePath) + " + " + c.name);
+        CopyText(Settings().SavePath, c.savePath);
+        char out[129];
+        memset(out, '#', sizeof out);
+        CompleteFilePath(c.name, out, c.ext);
+        EXPECT_STREQ(out, c.full);
+    }
+}
+
+// ---- CheckNameAgainstTemplate, NameMatchesTemplate ----
+
+TEST_F(NameTemplate, CheckMatchesInLowerCaseAndLowersBothBuffers) {
+    struct Case { const char* name; const char* tmpl; const char* lowName; const char* lowTmpl; } cases[] = {
+        {"scan0001", "SCAN####", "scan0001", "scan####"},
+        {"SCAN0001", "SCAN####", "scan0001", "scan####"},
+        {"C:\\DIR\\SCAN0001", "SCAN####", "c:\\dir\\scan0001", "scan####"},  // only name parts are compared
+        {"AB12", "X:\\T\\@@##", "ab12", "x:\\t\\@@##"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pair p(c.name, c.tmpl);
+        EXPECT_EQ(CheckNameAgainstTemplate(p.name, p.tmpl), 1);
+        EXPECT_STREQ(p.name, c.lowName);
+        EXPECT_STREQ(p.tmpl, c.lowTmpl);
+    }
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+TEST_F(NameTemplate, CheckShowsWhyTheNameDoesNotMatch) {
+    struct Case { const char* name; const char* tmpl; std::string message; } cases[] = {
+        {"SCAN001", "SCAN####", LengthMessage("scan001", "scan####")},
+        {"C:\\DIR\\SCAN001", "D:\\T\\SCAN####", LengthMessage("scan001", "scan####")},
+        {"", "SCAN####", LengthMessage("", "scan####")},
+        {"", "", kNoMatch},
+        {"C:\\DIR\\", "", kNoMatch},
+        {"SCANA001", "SCAN####", PositionMessage("scana001", "scan####")},
+        {"SCAN0001", "SCAN@###", PositionMessage("scan0001", "scan@###")},
+        {"PAGE0001", "SCAN####", PositionMessage("page0001", "scan####")},
+        {"X-", "X&", PositionMessage("x-", "x&")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectMessage(c.message);
+        Pair p(c.name, c.tmpl);
+        EXPECT_EQ(CheckNameAgainstTemplate(p.name, p.tmpl), 0);
+        EXPECT_EQ(boxes_.Pending(), 0u);
+    }
+    ASSERT_EQ(boxes_.Count(), sizeof cases / sizeof cases[0]);
+    EXPECT_EQ(boxes_.Record(0).icon, testsupport::BoxIcon::Hand);  // shown as an error
+}
+
+TEST_F(NameTemplate, WildcardsAcceptTheirClassOfCharacter) {
+    struct Case { const char* name; const char* tmpl; int match; } cases[] = {
+        {"DOC12", "DOC##", 1}, {"DOCA2", "DOC##", 0},           // # a digit
+        {"XAB", "X@@", 1},     {"X1B", "X@@", 0},                // @ a letter
+        {"X9", "X&", 1},       {"XZ", "X&", 1},    {"X_", "X&", 0},  // & a letter or a digit
+        {"SCAN0001", "SCAN###1", 1}, {"SCAN0002", "SCAN###1", 0},   // a literal is itself
+        {"scan0001", "SCAN####", 1}, {"Scan0001", "sCAN####", 1},
+        {"AB123", "@@##", 0},  {"", "#", 0},  {"A", "", 0},
+        {"", "", 1},  // two empty name parts match
+        {"C:\\DIR\\", "D:\\T\\", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " ~ " + c.tmpl);
+        Pair p(c.name, c.tmpl);
+        EXPECT_EQ(NameMatchesTemplate(p.name, p.tmpl), c.match);
+    }
+    EXPECT_EQ(boxes_.Count(), 0u);  // never a message
+}
+
+TEST_F(NameTemplate, MatchWithoutMessageLowersBothBuffers) {
+    Pair p("SCANX001", "SCAN####");
+    EXPECT_EQ(NameMatchesTemplate(p.name, p.tmpl), 0);
+    EXPECT_STREQ(p.name, "scanx001");
+    EXPECT_STREQ(p.tmpl, "scan####");
+}
+
+TEST_F(NameTemplate, AccentedLettersAreLetters) {
+    if (GetACP() != 1252) GTEST_SKIP() << "the accented letters below are those of code page 1252, not " << GetACP();
+    Pair letter("X\xC9", "X@");
+    EXPECT_EQ(CheckNameAgainstTemplate(letter.name, letter.tmpl), 1);
+    EXPECT_STREQ(letter.name, "x\xE9");  // lowered like any letter
+    Pair either("X\xE9", "X&");
+    EXPECT_EQ(NameMatchesTemplate(either.name, either.tmpl), 1);
+    Pair digit("X\xE9", "X#");
+    EXPECT_EQ(NameMatchesTemplate(digit.name, digit.tmpl), 0);
+}
+
+// ---- CountTemplateWildcards, BuildNameFromTemplate, ExtractTemplateValues ----
+
+TEST_F(NameTemplate, CountsTheWildcardsOfTheNamePart) {
+    struct Case { const char* tmpl; int count; } cases[] = {
+        {"SCAN####", 4}, {"DOC@@", 2}, {"X&", 1}, {"#@&", 3}, {"PLAIN", 0}, {"", 0},
+        {"C:\\T#\\AB#", 1}, {"D:#@", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tmpl);
+        EXPECT_EQ(CountTemplateWildcards(c.tmpl), c.count);
+    }
+}
+
+TEST_F(NameTemplate, BuildTakesValuesFromTheRightAndFillsTheRest) {
+    struct Case { const char* tmpl; const char* values; const char* name; } cases[] = {
+        {"SCAN####", "12", "SCAN0012"},
+        {"SCAN####", "0007", "SCAN0007"},
+        {"SCAN##", "1234", "SCAN12"},  // surplus values are ignored
+        {"DOC@##", "B7", "DOCAB7"},    // the fill of @ is A
+        {"X&&#", "", "X000"},          // the fill of & is 0
+        {"@@@", "", "AAA"},
+        {"#@&", "Z", "0AZ"},
+        {"A#B#", "34", "A3B4"},
+        {"C:\\DIR\\AB##", "5", "AB05"},  // no directory in the result
+        {"PLAIN", "123", "PLAIN"},
+        {"", "12", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tmpl) + " / " + c.values);
+        char out[129];
+        memset(out, 'X', sizeof out);
+        EXPECT_EQ(BuildNameFromTemplate(out, c.tmpl, c.values), 1);
+        EXPECT_STREQ(out, c.name);
+    }
+}
+
+TEST_F(NameTemplate, ExtractTakesTheCharactersAtTheWildcards) {
+    struct Case { const char* name; const char* tmpl; const char* values; } cases[] = {
+        {"SCAN0012", "SCAN####", "0012"},
+        {"DocAb7", "DOC@##", "Ab7"},  // as they stand: no case change without AutoName
+        {"A3B4", "A#B#", "34"},
+        {"C:\\X\\SCAN0012", "SCAN####", "0012"},
+        {"SCAN0012", "D:\\T\\SCAN##@@", "0012"},
+        {"ABCDEFGH", "SCAN####", "EFGH"},  // not tested against the template
+        {"PLAIN", "PLAIN", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pair p(c.name, c.tmpl);
+        char out[129];
+        memset(out, 'X', sizeof out);
+        EXPECT_EQ(ExtractTemplateValues(p.name, p.tmpl, out, sizeof out), 1);
+        EXPECT_STREQ(out, c.values);
+        EXPECT_STREQ(p.name, c.name);
+        EXPECT_STREQ(p.tmpl, c.tmpl);
+    }
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+TEST_F(NameTemplate, ExtractWithAutoNameTestsTheNameFirst) {
+    Settings().AutoName = 1;
+    Pair good("DOCA57", "DOC@##");
+    char out[16] = "KEEP";
+    EXPECT_EQ(ExtractTemplateValues(good.name, good.tmpl, out, sizeof out), 1);
+    EXPECT_STREQ(out, "a57");
+    EXPECT_STREQ(good.name, "doca57");
+    EXPECT_STREQ(good.tmpl, "doc@##");
+
+    ExpectMessage(LengthMessage("scan001", "scan####"));
+    Pair bad("SCAN001", "SCAN####");
+    CopyText(out, "KEEP");
+    EXPECT_EQ(ExtractTemplateValues(bad.name, bad.tmpl, out, sizeof out), 0);
+    EXPECT_STREQ(out, "KEEP");
+    EXPECT_EQ(boxes_.Count(), 1u);
+}
+
+// ---- StepNameForward ----
+
+TEST_F(NameTemplate, StepForwardCountsLikeAnOdometer) {
+    struct Case { const char* name; const char* tmpl; const char* next; const char* values; } cases[] = {
+        {"SCAN0009", "SCAN####", "SCAN0010", "0010"},
+        {"SCAN0000", "SCAN####", "SCAN0001", "0001"},
+        {"SCAN9999", "SCAN####", "SCAN0000", "0000"},  // the carry stops at the literal N
+        {"DOCAZ", "DOC@@", "DOCBA", "BA"},
+        {"DOCZZ", "DOC@@", "DOCAA", "AA"},
+        {"A9", "@#", "B0", "B0"},
+        // & counts A..Z, then 0..9, and carries after 9.
+        {"X8", "X&", "X9", "9"},
+        {"X9", "X&", "XA", "A"},
+        {"XY", "X&", "XZ", "Z"},
+        {"XZ", "X&", "X0", "0"},
+        {"XZ9", "X&&", "X0A", "0A"},
+        {"A9B9", "A#B#", "A9B0", "90"},        // a literal between wildcards takes the carry
+        {"SCAN001A", "SCAN###A", "SCAN001A", "001"},  // a literal last: nothing advances
+        {"scan0009", "scan####", "SCAN0010", "0010"},  // both buffers become upper case
+        {"C:\\Dir\\SCAN0009", "SCAN####", "C:\\DIR\\SCAN0010", "0010"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CopyText(Settings().TemplateValues, "KEEP");
+        Pair p(c.name, c.tmpl);
+        EXPECT_EQ(StepNameForward(p.name, p.tmpl), 1);
+        EXPECT_STREQ(p.name, c.next);
+        std::string upper = c.tmpl;
+        CharUpperA(&upper[0]);
+        EXPECT_STREQ(p.tmpl, upper.c_str());
+        EXPECT_STREQ(Settings().TemplateValues, c.values);
+    }
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+TEST_F(NameTemplate, StepForwardPastTheHighestValueFailsWithMessage82) {
+    struct Case { const char* name; const char* tmpl; const char* upperTmpl; } cases[] = {
+        {"99999999", "########", "########"},
+        {"ZZ", "@@", "@@"},
+        {"99", "&&", "&&"},
+        {"z9", "@#", "@#"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes_.ExpectBox(kCaption, "", IDOK);
+        Pair p(c.name, c.tmpl);
+        EXPECT_EQ(StepNameForward(p.name, p.tmpl), 0);
+        EXPECT_STREQ(Settings().TemplateValues, "KEEP");
+        ASSERT_EQ(boxes_.Pending(), 0u);
+        // The name part shown is the one the walk started from or ended with.
+        const std::string& text = boxes_.Records().back().text;
+        const std::string tail = std::string(") does not match template (") + c.upperTmpl + ")";
+        EXPECT_EQ(text.rfind("Filename (", 0), 0u) << text;
+        EXPECT_GE(text.size(), tail.size());
+        EXPECT_EQ(text.compare(text.size() - tail.size(), tail.size(), tail), 0) << text;
+    }
+}
+
+TEST_F(NameTemplate, StepForwardOfUnequalLengthsGivesMessage81InUpperCase) {
+    ExpectMessage(LengthMessage("SCAN001", "SCAN####"));
+    Pair p("scan001", "SCAN####");
+    EXPECT_EQ(StepNameForward(p.name, p.tmpl), 0);
+    EXPECT_STREQ(Settings().TemplateValues, "KEEP");
+    EXPECT_EQ(boxes_.Count(), 1u);
+}
+
+TEST_F(NameTemplate, StepForwardWithAutoNameLeavesLowerCase) {
+    Settings().AutoName = 1;
+    struct Case { const char* name; const char* tmpl; const char* next; const char* nextTmpl; const char* values; } cases[] = {
+        {"SCAN0000", "SCAN####", "scan0001", "scan####", "0001"},
+        {"DOCAZ", "DOC@@", "docba", "doc@@", "ba"},
+        {"xz", "X&", "x0", "x&", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pair p(c.name, c.tmpl);
+        EXPECT_EQ(StepNameForward(p.name, p.tmpl), 1);
+        EXPECT_STREQ(p.name, c.next);
+        EXPECT_STREQ(p.tmpl, c.nextTmpl);
+        EXPECT_STREQ(Settings().TemplateValues, c.values);
+    }
+    // A name that does not match is refused by the test, with its one message.
+    ExpectMessage(PositionMessage("scanx000", "scan####"));
+    CopyText(Settings().TemplateValues, "KEEP");
+    Pair bad("SCANX000", "SCAN####");
+    EXPECT_EQ(StepNameForward(bad.name, bad.tmpl), 0);
+    EXPECT_STREQ(bad.name, "scanx000");
+    EXPECT_STREQ(Settings().TemplateValues, "KEEP");
+    EXPECT_EQ(boxes_.Count(), 1u);
+}
+
+// ---- StepNameBackward ----
+
+TEST_F(NameTemplate, StepBackwardCountsDownAndSkipsLiterals) {
+    struct Case { const char* name; const char* tmpl; const char* previous; } cases[] = {
+        {"SCAN0010", "SCAN####", "SCAN0009"},
+        {"SCAN0000", "SCAN####", "SCAN9999"},  // wraps to the highest value
+        {"00000000", "########", "99999999"},
+        {"DOCBA", "DOC@@", "DOCAZ"},
+        {"DOCAA", "DOC@@", "DOCZZ"},
+        // & counts down 9..0, then Z..A, and borrows below A.
+        {"X5", "X&", "X4"},
+        {"XB", "X&", "XA"},
+        {"X0", "X&", "XZ"},
+        {"XA", "X&", "X9"},
+        {"X0A", "X&&", "XZ9"},
+        {"1A0", "#A#", "0A9"},              // the literal is skipped, the borrow goes on
+        {"SCAN001A", "SCAN###A", "SCAN000A"},
+        {"scan0010", "scan####", "SCAN0009"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pair p(c.name, c.tmpl);
+        EXPECT_EQ(StepNameBackward(p.name, p.tmpl), 1);
+        EXPECT_STREQ(p.name, c.previous);
+        EXPECT_STREQ(Settings().TemplateValues, "KEEP");  // never recorded going back
+    }
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+TEST_F(NameTemplate, StepBackwardRefusesWhatDoesNotMatch) {
+    ExpectMessage(LengthMessage("SCAN001", "SCAN####"));
+    Pair shorter("scan001", "scan####");
+    EXPECT_EQ(StepNameBackward(shorter.name, shorter.tmpl), 0);
+
+    Settings().AutoName = 1;
+    ExpectMessage(PositionMessage("scanx000", "scan####"));
+    Pair bad("SCANX000", "SCAN####");
+    EXPECT_EQ(StepNameBackward(bad.name, bad.tmpl), 0);
+    EXPECT_STREQ(bad.name, "scanx000");
+    EXPECT_EQ(boxes_.Count(), 2u);
+
+    // A matching name is tested, then stepped in upper case.
+    Pair good("scan0010", "SCAN####");
+    EXPECT_EQ(StepNameBackward(good.name, good.tmpl), 1);
+    EXPECT_STREQ(good.name, "SCAN0009");
+    EXPECT_STREQ(Settings().TemplateValues, "KEEP");
+}
+
+}  // namespace

@@ -1,0 +1,14 @@
+// The driver's side of the scan dialog and of the two option dialogs: each
+// hook sees every message before the module and answers FALSE for what it
+// does not take.
+#pragma once
+#include <windows.h>
+
+LRESULT ScanDialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ScanOptionsHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT SetupOptionsHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The scan dialog while it exists, else null.
+HWND ScanDialogWindow();
+// Shows the settings again in the open scan dialog after a change made elsewhere.
+void RefreshScanDialog();

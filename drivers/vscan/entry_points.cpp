@@ -1,0 +1,210 @@
+// The virtual scanner's entry points, ordinals 9 to 26 of vscan.def. Each one
+// is a thin door into the files that own the work; no exception leaves here.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <type_traits>
+
+#include "driver/driver_records.h"
+#include "driver_dialogs.h"
+#include "driver_parameters.h"
+#include "driver_settings.h"
+#include "page_delivery.h"
+#include "raster/raster_page.h"
+#include "settings/scan_settings.h"
+#include "support/copy_text.h"
+
+namespace {
+HINSTANCE g_instance;
+// The list the module reads through DriverInfo; it must outlive every call.
+uint8_t g_scannerList[kScannerCount][kScannerEntryBytes];
+
+constexpr size_t kVersionBytes = 1024;
+
+// A text field of the record, which need not be terminated.
+template <size_t N>
+void FieldText(char (&dst)[N], const char (&field)[N]) {
+    size_t n = strnlen(field, N - 1);
+    memcpy(dst, field, n);
+    dst[n] = '\0';
+}
+
+void TakeRotation(const ScanSettings* record) {
+    VirtualSettings s = Settings();
+    s.Rotation = record->RasterRotation;
+    ApplySettings(s);
+}
+
+}  // namespace
+
+extern "C" {
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) g_instance = instance;
+    return TRUE;
+}
+
+int32_t WINAPI VS_GetInfo(DriverInfo* info) {
+    if (!info) return 0;
+    memset(info, 0, sizeof *info);
+    for (int i = 0; i < kScannerCount; ++i)
+        CopyTextN(reinterpret_cast<char*>(g_scannerList[i] + kScannerEntryText), kScannerEntryBytes - kScannerEntryText,
+                  ScannerName(i));
+    // Driver-owned bytes: the driver's name, then the number of list entries.
+    CopyTextN(reinterpret_cast<char*>(info->DriverOwned), sizeof info->DriverOwned, "Virtual Scanner");
+    uint16_t count = kScannerCount;
+    memcpy(info->DriverOwned2, &count, sizeof count);
+    info->ScannerList = g_scannerList;
+    info->CurrentScanner = static_cast<uint16_t>(Settings().Scanner);
+    info->ResourceModule = g_instance;
+    return 1;
+}
+
+int32_t WINAPI VS_OpenScanner(HINSTANCE instance, HWND dialog, const char* systemDir) {
+    try {
+        return OpenScanner(instance, dialog, systemDir) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int32_t WINAPI VS_ScanPage(void* page, DriverParameter* params, int32_t first) {
+    try {
+        return ScanPage(static_cast<RasterPage*>(page), params, first);
+    } catch (...) {
+        ReleasePage();
+        return kStatusFailed;  // mostly no memory for a large page
+    }
+}
+
+int32_t WINAPI VS_CloseScanner(void) {
+    CloseScanner();
+    return 1;
+}
+
+int32_t WINAPI VS_LoadSettings(void* settings, const char* scannerType) {
+    (void)scannerType;  // the driver names its scanners itself
+    if (!settings) return 0;
+    try {
+        const ScanSettings* record = static_cast<const ScanSettings*>(settings);
+        char ini[sizeof record->IniFileName];
+        FieldText(ini, record->IniFileName);
+        bool loaded = LoadSettings(ini);
+        TakeRotation(record);
+        RefreshScanDialog();
+        return loaded ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int32_t WINAPI VS_SaveSettings(void* settings, const char* scannerType) {
+    (void)scannerType;
+    if (!settings) return 0;
+    try {
+        const ScanSettings* record = static_cast<const ScanSettings*>(settings);
+        TakeRotation(record);
+        char ini[sizeof record->IniFileName];
+        FieldText(ini, record->IniFileName);
+        return SaveSettings(ini) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+// Bound by the module, never called.
+int32_t WINAPI VS_Reserved15(void) { return 0; }
+int32_t WINAPI VS_Reserved16(void) { return 0; }
+
+LRESULT WINAPI VS_ScanDialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        return ScanDialogHook(dialog, message, wParam, lParam);
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+int32_t WINAPI VS_EndPage(void) {
+    ReleasePage();
+    return 1;
+}
+
+int32_t WINAPI VS_AbortScan(void) {
+    AbortScan();
+    return 1;
+}
+
+int32_t WINAPI VS_PreparePage(DriverParameter* params, int32_t count) { return PreparePage(params, count); }
+
+LRESULT WINAPI VS_ScanOptionsHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        return ScanOptionsHook(dialog, message, wParam, lParam);
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+int32_t WINAPI VS_GetRasterType(int32_t* rasterType) {
+    if (!rasterType) return 0;
+    *rasterType = Settings().Color == kColorBilevel ? 1 : 2;
+    return 1;
+}
+
+LRESULT WINAPI VS_SetupOptionsHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        return SetupOptionsHook(dialog, message, wParam, lParam);
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+int32_t WINAPI VS_GetVersion(char* first, char* second) {
+    const VirtualSettings& s = Settings();
+    if (first) CopyTextN(first, kVersionBytes, "Virtual Scanner driver 1.0");
+    if (second) {
+        int n = s.Source == kSourceTestPage
+                    ? snprintf(second, kVersionBytes, "%s, built-in test page", ScannerName(s.Scanner))
+                    : snprintf(second, kVersionBytes, "%s, pages from %s", ScannerName(s.Scanner), s.PageFolder);
+        if (n < 0 || n >= static_cast<int>(kVersionBytes)) CopyTextN(second, kVersionBytes, ScannerName(s.Scanner));
+    }
+    return 1;
+}
+
+int32_t WINAPI VS_GetParameter(int32_t id, char* out) {
+    try {
+        return GetDriverParameter(id, out);
+    } catch (...) {
+        return 1;
+    }
+}
+
+int32_t WINAPI VS_SetParameter(int32_t id, const char* value) {
+    try {
+        return SetDriverParameter(id, value);
+    } catch (...) {
+        return 1;
+    }
+}
+
+}  // extern "C"
+
+// The entry points must keep the types the module calls them through.
+static_assert(std::is_same_v<decltype(&VS_GetInfo), DrvGetInfo>, "ordinal 9");
+static_assert(std::is_same_v<decltype(&VS_OpenScanner), DrvOpenScanner>, "ordinal 10");
+static_assert(std::is_same_v<decltype(&VS_ScanPage), DrvScanPage>, "ordinal 11");
+static_assert(std::is_same_v<decltype(&VS_CloseScanner), DrvNoArgs>, "ordinal 12");
+static_assert(std::is_same_v<decltype(&VS_LoadSettings), DrvSettings>, "ordinal 13");
+static_assert(std::is_same_v<decltype(&VS_SaveSettings), DrvSettings>, "ordinal 14");
+static_assert(std::is_same_v<decltype(&VS_Reserved15), DrvNoArgs>, "ordinal 15");
+static_assert(std::is_same_v<decltype(&VS_Reserved16), DrvNoArgs>, "ordinal 16");
+static_assert(std::is_same_v<decltype(&VS_ScanDialogHook), DrvDialogHook>, "ordinal 17");
+static_assert(std::is_same_v<decltype(&VS_EndPage), DrvNoArgs>, "ordinal 18");
+static_assert(std::is_same_v<decltype(&VS_AbortScan), DrvNoArgs>, "ordinal 19");
+static_assert(std::is_same_v<decltype(&VS_PreparePage), DrvPreparePage>, "ordinal 20");
+static_assert(std::is_same_v<decltype(&VS_ScanOptionsHook), DrvDialogHook>, "ordinal 21");
+static_assert(std::is_same_v<decltype(&VS_GetRasterType), DrvRasterType>, "ordinal 22");
+static_assert(std::is_same_v<decltype(&VS_SetupOptionsHook), DrvDialogHook>, "ordinal 23");
+static_assert(std::is_same_v<decltype(&VS_GetVersion), DrvVersion>, "ordinal 24");
+static_assert(std::is_same_v<decltype(&VS_GetParameter), DrvGetParameter>, "ordinal 25");
+static_assert(std::is_same_v<decltype(&VS_SetParameter), DrvSetParameter>, "ordinal 26");

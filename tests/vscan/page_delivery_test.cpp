@@ -1,0 +1,324 @@
+// Page requests as the scan sequence makes them (ordinals 10, 20, 11, 18,
+// 19, 12): what the pages hold, how they travel, and every status a test
+// can script.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "native_command.h"
+#include "vscan_library.h"
+
+namespace vscantest {
+namespace {
+
+using testsupport::FileExists;
+
+class Pages_ : public VscanTest {
+protected:
+    std::string Folder(const std::string& extra = "") {
+        return "Source=Folder\r\nPageFolder=" + pages_ + "\r\n" + extra;
+    }
+    // Status and sheet of each of `n` requests, as "0 a.pgm|7|1".
+    std::string Run(int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) {
+            Delivery d = Request();
+            out += (i ? "|" : "") + std::to_string(d.status) + (d.sheet.empty() ? "" : " " + d.sheet);
+            drv_.EndPage();
+        }
+        return out;
+    }
+    void AddPages(std::initializer_list<const char*> names) {
+        uint8_t seed = 0;
+        for (const char* name : names) AddPage(name, PgmBytes(4, 3, Gradient(4, 3, seed += 40)));
+    }
+};
+
+TEST_F(Pages_, AGrayscalePageTravelsWholeInBlocksOrAsAFile) {
+    const uint32_t w = 37, h = 23;
+    const std::vector<uint8_t> px = Gradient(w, h, 5);
+    AddPage("page1.pgm", PgmBytes(w, h, px));
+    struct Case {
+        const char* delivery;
+        uint32_t kind;
+        size_t calls;
+    } cases[] = {{"Memory", kPageInMemory, 1}, {"Blocks", kPageInMemory, 9}, {"File", kPageDriverFile, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delivery);
+        ASSERT_EQ(
+            Configure(Folder("Resolution=200\r\nBlockSize=100\r\nDelivery=" + std::string(c.delivery) + "\r\n"), 90),
+            1);
+        ASSERT_TRUE(OpenScanner());
+        Delivery d = Request();
+        EXPECT_EQ(d.status, 0);
+        EXPECT_EQ(d.page.Width, w);
+        EXPECT_EQ(d.page.Height, h);
+        EXPECT_EQ(d.page.Resolution, 200u);
+        EXPECT_EQ(d.page.BitLayout, kLayoutGray);
+        EXPECT_EQ(d.page.Kind, c.kind);
+        EXPECT_EQ(d.sheet, "page1.pgm");
+        EXPECT_EQ(d.bytes, px);
+        ASSERT_EQ(d.blocks.size(), c.calls);
+        uint32_t total = 0;
+        for (size_t i = 0; i < d.blocks.size(); ++i) {
+            EXPECT_EQ(d.statuses[i], i + 1 < d.blocks.size() ? 4 : 0);
+            if (c.calls > 1) {
+                EXPECT_LE(d.blocks[i], 100u);
+            }
+            total += d.blocks[i];
+        }
+        if (c.kind == kPageInMemory) {
+            EXPECT_EQ(total, w * h);
+        }
+        if (c.kind == kPageDriverFile) {
+            std::string file = static_cast<const char*>(d.page.Data);
+            TiffFile tiff = ReadTiff(file);
+            ASSERT_TRUE(tiff.ok);
+            const std::pair<uint16_t, uint32_t> tags[] = {{256, w}, {257, h}, {258, 8}, {259, 1},
+                                                          {262, 1}, {274, 8}, {278, h}, {279, w * h}};
+            for (const auto& t : tags) EXPECT_EQ(tiff.tags[t.first], t.second) << "tag " << t.first;
+            testsupport::NativeResult info =
+                testsupport::RunNative("tiffinfo " + testsupport::ShellQuote(testsupport::UnixPathOf(file)));
+            ASSERT_TRUE(info.ran) << info.why;
+            EXPECT_EQ(info.exitCode, 0) << info.err;
+            for (const char* line : {"Image Width: 37 Image Length: 23", "Bits/Sample: 8", "Compression Scheme: None",
+                                     "Photometric Interpretation: min-is-black", "Resolution: 200, 200 pixels/inch"})
+                EXPECT_NE(info.out.find(line), std::string::npos) << line << " in\n" << info.out;
+            // Released, the driver's own file goes.
+            drv_.EndPage();
+            EXPECT_FALSE(FileExists(file));
+        }
+        drv_.Close();
+    }
+}
+
+TEST_F(Pages_, AFileTheModuleMovedAwayIsLeftAlone) {
+    AddPages({"a.pgm"});
+    ASSERT_EQ(Configure(Folder("Delivery=File\r\n")), 1);
+    ASSERT_TRUE(OpenScanner());
+    Delivery d = Request();
+    ASSERT_EQ(d.page.Kind, kPageDriverFile);
+    char* name = static_cast<char*>(d.page.Data);
+    std::string target = dir_.File("final.tif");
+    ASSERT_TRUE(MoveFileA(name, target.c_str()));
+    // The module writes the final name, at most 128 characters, into the buffer.
+    ASSERT_LE(target.size(), 128u);
+    memcpy(name, target.c_str(), target.size() + 1);
+    drv_.EndPage();
+    EXPECT_TRUE(FileExists(target));
+    EXPECT_EQ(ReadTiff(target).strip, Gradient(4, 3, 40));
+}
+
+TEST_F(Pages_, TheFeederTakesFolderPagesInNameOrderThenRunsEmpty) {
+    AddPages({"c.pgm", "a.pgm", "B.PGM"});
+    AddPage("notes.txt", "not a page");
+    ASSERT_TRUE(CreateDirectoryA((pages_ + "\\d.pgm").c_str(), nullptr));
+    struct Case {
+        const char* settings;
+        const char* sequence;
+    } cases[] = {
+        {"Scanner=1\r\n", "0 a.pgm|0 B.PGM|0 c.pgm|1"},
+        {"Scanner=1\r\nReverseOrder=ON\r\n", "0 c.pgm|0 B.PGM|0 a.pgm|1"},
+        {"Scanner=0\r\n", "0 a.pgm|0 a.pgm|0 a.pgm|0 a.pgm"},  // the flatbed scans its glass again
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        ASSERT_EQ(Configure(Folder(c.settings)), 1);
+        ASSERT_TRUE(OpenScanner());
+        EXPECT_EQ(Run(4), c.sequence);
+        drv_.Close();
+        // Opening again loads the feeder again.
+        ASSERT_TRUE(OpenScanner());
+        EXPECT_EQ(Run(1), std::string(c.sequence).substr(0, std::string(c.sequence).find('|')));
+        drv_.Close();
+    }
+}
+
+TEST_F(Pages_, AnEmptyOrMissingFolderIsAnEmptyFeeder) {
+    for (const std::string& folder : {pages_, dir_.File("missing"), std::string()}) {
+        for (const char* scanner : {"Scanner=0\r\n", "Scanner=1\r\n"}) {
+            SCOPED_TRACE(folder + " " + scanner);
+            ASSERT_EQ(Configure("Source=Folder\r\nPageFolder=" + folder + "\r\n" + scanner), 1);
+            ASSERT_TRUE(OpenScanner());
+            EXPECT_EQ(Run(1), "1");
+            drv_.Close();
+        }
+    }
+}
+
+TEST_F(Pages_, TestPagesHaveThePageSizeAtTheResolution) {
+    struct Case {
+        const char* settings;
+        uint32_t width, height;
+    } cases[] = {
+        {"PageSize=Auto\r\nResolution=100\r\n", 850, 1100},  // Letter when the sheet has no size of its own
+        {"PageSize=A4\r\nResolution=300\r\n", 2480, 3508},
+        {"PageSize=Legal\r\nResolution=75\r\n", 638, 1050},
+        {"PageSize=A5\r\nResolution=150\r\n", 874, 1240},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        ASSERT_EQ(Configure(std::string("Source=TestPage\r\n") + c.settings), 1);
+        ASSERT_TRUE(OpenScanner());
+        Delivery d = Request();
+        ASSERT_EQ(d.status, 0);
+        EXPECT_EQ(d.page.Width, c.width);
+        EXPECT_EQ(d.page.Height, c.height);
+        ASSERT_EQ(d.bytes.size(), static_cast<size_t>(c.width) * c.height);
+        EXPECT_EQ(d.bytes[0], 0);  // the frame
+        EXPECT_EQ(d.bytes[static_cast<size_t>(c.height / 2) * c.width + c.width / 2], 255);
+        EXPECT_EQ(d.sheet, "Test page 1");
+        drv_.Close();
+    }
+    ASSERT_EQ(Configure("Scanner=1\r\nSource=TestPage\r\nTestPages=2\r\nResolution=75\r\n"), 1);
+    ASSERT_TRUE(OpenScanner());
+    EXPECT_EQ(Run(3), "0 Test page 1|0 Test page 2|1");
+}
+
+TEST_F(Pages_, APageSizeCropsOrPadsAFolderPage) {
+    const std::vector<uint8_t> px = Gradient(10, 6, 1);
+    AddPage("small.pgm", PgmBytes(10, 6, px));
+    ASSERT_EQ(Configure(Folder("PageSize=A5\r\nResolution=75\r\n")), 1);
+    ASSERT_TRUE(OpenScanner());
+    Delivery d = Request();
+    ASSERT_EQ(d.status, 0);
+    ASSERT_EQ(d.page.Width, 437u);
+    ASSERT_EQ(d.page.Height, 620u);
+    for (uint32_t y = 0; y < 6; ++y) EXPECT_EQ(0, memcmp(&d.bytes[y * 437], &px[y * 10], 10)) << "row " << y;
+    EXPECT_EQ(d.bytes[10], 255);
+    EXPECT_EQ(d.bytes[6 * 437], 255);
+}
+
+TEST_F(Pages_, LevelsChangeThePixels) {
+    AddPage("levels.pgm", PgmBytes(4, 1, {0, 100, 200, 255}));
+    struct Case {
+        const char* settings;
+        std::vector<uint8_t> pixels;
+    } cases[] = {
+        {"", {0, 100, 200, 255}},
+        {"Brightness=148\r\n", {20, 120, 220, 255}},
+        {"Contrast=64\r\n", {64, 114, 164, 191}},
+        {"Negative=ON\r\n", {255, 155, 55, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        ASSERT_EQ(Configure(Folder(c.settings)), 1);
+        ASSERT_TRUE(OpenScanner());
+        EXPECT_EQ(Request().bytes, c.pixels);
+        drv_.Close();
+    }
+}
+
+TEST_F(Pages_, ScriptsAnswerAnyStatusAtAnyRequest) {
+    AddPages({"a.pgm", "b.pgm", "c.pgm", "d.pgm"});
+    struct Case {
+        const char* settings;
+        const char* sequence;
+    } cases[] = {
+        {"ScanStatus=2:7\r\n", "0 a.pgm|7|0 b.pgm"},
+        {"ScanStatus=1:5\r\n", "5 a.pgm|0 b.pgm|0 c.pgm"},  // settings changed: the page comes all the same
+        {"ScanStatus=1:3, 2:6, 3:8\r\n", "3|6|8|0 a.pgm"},
+        {"ScanStatus=2:-1\r\n", "0 a.pgm|-1|0 b.pgm"},
+        {"ScanStatus=1:0,2:4\r\n", "0 a.pgm|0 b.pgm"},  // statuses that would mislead are not scripted
+        {"PrepareStatus=2:6\r\n", "0 a.pgm|6|0 b.pgm"},
+        {"PrepareStatus=1:4\r\n", "4|0 a.pgm"},
+        {"ScanStatus=2:1\r\nPrepareStatus=1:2\r\n", "2|0 a.pgm|1|0 b.pgm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        ASSERT_EQ(Configure(Folder(std::string("Scanner=1\r\n") + c.settings)), 1);
+        ASSERT_TRUE(OpenScanner());
+        int n = 1;
+        for (const char* p = c.sequence; *p; ++p) n += *p == '|';
+        EXPECT_EQ(Run(n), c.sequence);
+        drv_.Close();
+    }
+}
+
+TEST_F(Pages_, AbortEndsTheNextRequestAndKeepsThePageInHand) {
+    const std::vector<uint8_t> px = Gradient(37, 23, 9);
+    AddPage("a.pgm", PgmBytes(37, 23, px));
+    AddPage("b.pgm", PgmBytes(37, 23, px));
+    AddPage("c.pgm", PgmBytes(37, 23, px));
+    struct Case {
+        const char* settings;
+        int32_t afterAbort;
+    } cases[] = {{"", 2}, {"AbortStatus=6\r\n", 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        ASSERT_EQ(Configure(Folder(std::string("Scanner=1\r\n") + c.settings)), 1);
+        ASSERT_TRUE(OpenScanner());
+        // Stopped while the module still holds page a: its data stays until released.
+        Delivery a = Request();
+        ASSERT_EQ(a.status, 0);
+        drv_.Abort();
+        EXPECT_EQ(0, memcmp(a.page.Data, px.data(), px.size()));
+        drv_.EndPage();
+        EXPECT_EQ(Run(2), std::to_string(c.afterAbort) + "|0 b.pgm");
+        drv_.Close();
+    }
+
+    // Stopped between blocks: the rest of the page never comes.
+    ASSERT_EQ(Configure(Folder("Scanner=1\r\nDelivery=Blocks\r\nBlockSize=100\r\n")), 1);
+    ASSERT_TRUE(OpenScanner());
+    RasterPage page{};
+    ASSERT_EQ(drv_.Prepare(params_, kDriverParameterCount), 0);
+    ASSERT_EQ(drv_.ScanPage(&page, params_, 1), 4);
+    drv_.Abort();
+    EXPECT_EQ(drv_.ScanPage(&page, params_, 1), 2);
+    EXPECT_EQ(Run(1), "0 b.pgm");
+}
+
+TEST_F(Pages_, BilevelPagesFailUntilAGroup4EncoderExists) {
+    for (const char* delivery : {"Memory", "Blocks", "File"}) {
+        SCOPED_TRACE(delivery);
+        ASSERT_EQ(
+            Configure(std::string("Scanner=1\r\nSource=TestPage\r\nTestPages=1\r\nResolution=75\r\nColor=Bilevel\r\n"
+                                  "Delivery=") +
+                      delivery + "\r\n"),
+            1);
+        ASSERT_TRUE(OpenScanner());
+        Delivery d = Request();
+        EXPECT_EQ(d.status, 3);
+        EXPECT_EQ(d.page.Data, nullptr);
+        EXPECT_EQ(d.page.DataSize, 0u);
+        EXPECT_EQ(Run(1), "1");  // the sheet went through the scanner all the same
+        drv_.Close();
+    }
+}
+
+TEST_F(Pages_, AnUnreadablePageFailsAndTheFeederMovesOn) {
+    AddPage("a.pgm", "P5 4 3 255\n\x01\x02");  // truncated
+    AddPage("b.pgm", PgmBytes(4, 3, Gradient(4, 3, 0)));
+    AddPage("c.pgm", "P6 1 1 255\n\x01\x02\x03");  // colour is no page of this scanner
+    ASSERT_EQ(Configure(Folder("Scanner=1\r\n")), 1);
+    ASSERT_TRUE(OpenScanner());
+    EXPECT_EQ(Run(4), "3|0 b.pgm|3|1");
+}
+
+TEST_F(Pages_, BlankPagesAreSkippedWhenAsked) {
+    AddPage("a.pgm", PgmBytes(50, 40, std::vector<uint8_t>(2000, 250)));
+    std::vector<uint8_t> dot(2000, 250);
+    dot[1000] = dot[1001] = 0;  // two dark pixels in two thousand: not blank
+    AddPage("b.pgm", PgmBytes(50, 40, dot));
+    struct Case {
+        const char* settings;
+        const char* sequence;
+    } cases[] = {
+        {"Scanner=1\r\n", "0 a.pgm|0 b.pgm|1"},
+        {"Scanner=1\r\nSkipBlank=ON\r\n", "0 b.pgm|1"},
+        {"Scanner=0\r\nSkipBlank=ON\r\n", "1"},  // the glass holds a blank sheet
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        ASSERT_EQ(Configure(Folder(c.settings)), 1);
+        ASSERT_TRUE(OpenScanner());
+        int n = 1;
+        for (const char* p = c.sequence; *p; ++p) n += *p == '|';
+        EXPECT_EQ(Run(n), c.sequence);
+        drv_.Close();
+    }
+}
+
+}  // namespace
+}  // namespace vscantest
