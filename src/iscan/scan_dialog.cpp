@@ -5,6 +5,8 @@
 #include "driver/option_dialogs.h"
 #include "driver/scan_driver.h"
 #include "host/host_suite.h"
+#include "imgserv/format_list.h"
+#include "support/file_ops.h"
 #include "iscan/scan_sequence.h"
 #include "iscan/scan_state.h"
 #include "naming/file_dialogs.h"
@@ -60,6 +62,22 @@ int OpenScanDialog() {
     return 1;
 }
 
+bool Exists(const char* path) { return path[0] && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+// With the keep-file format the temporary page file takes the target name;
+// only a file that was written is placed.
+int PlaceTemporaryFile(ScanResult* result) {
+    if (result->RasterFormat != kFormatKeepFile || !Exists(result->TempFileName)) return 1;
+    if (Exists(result->TargetFileName)) {
+        if (!ShowSaveAsDialog(result->TargetFileName, 1, 1)) return 1;
+        if (CopyFileData(result->TempFileName, result->TargetFileName)) RemoveFile(result->TempFileName);
+        return 1;
+    }
+    if (RenameFile(result->TempFileName, result->TargetFileName)) return 1;
+    ShowWarning(StringId(IDS_UNABLE_TO_SAVE), result->TempFileName);
+    return 0;
+}
+
 int CloseScanDialog(ScanResult* result) {
     g_shown = false;
     ReleaseScanDialogTemplate();
@@ -68,7 +86,7 @@ int CloseScanDialog(ScanResult* result) {
     SetScanDialogWindow(nullptr);
     if (dialog) DestroyWindow(dialog);
     FillResult(result);
-    return 1;
+    return result ? PlaceTemporaryFile(result) : 1;
 }
 
 bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) != BST_UNCHECKED; }

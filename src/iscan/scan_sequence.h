@@ -1,6 +1,11 @@
-// Scan runs started from the scan dialog.
+// Scan runs started from the scan dialog: pages requested from the driver,
+// accepted and gathered into documents, the host told about each.
 #pragma once
 #include <windows.h>
+#include <cstdint>
+
+#include "driver/driver_records.h"
+#include "raster/raster_page.h"
 
 void UpdateScanControls();
 // 1 when a run took place, 0 when the file name was refused.
@@ -9,5 +14,13 @@ int StartScanRun();
 int StopScan();
 // 1 when an open page was rejected and released.
 int FinishScanRun();
+int ScanOnePage();
+int AcquirePage();
+int RequestPage(int32_t first);
 int OpenScanner();
 void CloseScanner();
+void GetDriverVersionTexts(char* buffer);
+
+RasterPage& LastPage();
+DriverParameter* PageRequestParameters();
+double RememberedDriverValue();

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "naming/file_dialogs.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
 #include "support/messages.h"
@@ -136,6 +137,8 @@ int StepNameForward(char* name, char* tmpl) {
     char* n;
     const char* t;
     if (!UpperSameLength(name, tmpl, &n, &t)) return 0;
+    char before[kPathBytes];
+    CopyText(before, n);
     for (size_t i = strlen(t); i-- > 0;) {
         char& c = n[i];
         bool carry = false;
@@ -155,6 +158,8 @@ int StepNameForward(char* name, char* tmpl) {
             return 1;
         }
     }
+    // A step that fails leaves the name as it was.
+    CopyTextN(n, strlen(before) + 1, before);
     ShowError(StringId(kMsgPosition), n, t);
     return 0;
 }
@@ -177,4 +182,29 @@ int StepNameBackward(char* name, char* tmpl) {
         }
     }
     return 1;  // wrapped to the highest value
+}
+
+int NextAutoName(int direction, char* out) {
+    ScanSettings& s = Settings();
+    if (!s.AutoName) {
+        if (!s.BatchScan && !s.Multipage) return 1;
+        return ShowSaveAsDialog(out, 0, 1);
+    }
+    char kept[129];
+    CopyText(kept, s.FileName);
+    CopyTextN(out, 129, s.FileName);
+    bool ok;
+    if (s.NameAdvanceMode == 0) {
+        ok = StepNameForward(s.FileName, s.FileTemplate) != 0;
+    } else {
+        // Two steps in the chosen direction; the second decides.
+        auto step = direction ? StepNameForward : StepNameBackward;
+        ok = step(s.FileName, s.FileTemplate) && step(s.FileName, s.FileTemplate);
+    }
+    if (!ok) {
+        CopyText(s.FileName, kept);
+        return 0;
+    }
+    SaveNaming(&s);
+    return 1;
 }

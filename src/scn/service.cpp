@@ -5,7 +5,9 @@
 
 #include "driver/scan_driver.h"
 #include "host/host_suite.h"
+#include "imgserv/external_save.h"
 #include "integration/imaging_link.h"
+#include "support/file_ops.h"
 #include "iscan/scan_dialog.h"
 #include "iscan/scan_sequence.h"
 #include "scan_result.h"
@@ -26,6 +28,19 @@ int32_t g_scanInProgress;
 HMODULE g_driverModule;
 int32_t g_lastError;
 uint32_t* g_initialParameters;
+
+bool Exists(const char* path) { return path[0] && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+// The host gets the file that was written: the temporary page file when there
+// is one, converted in place under the target name.
+void HandOverScan(const ScanResult* result) {
+    if (!result || !result->TempFileName[0] || !result->TargetFileName[0]) return;
+    if (Exists(result->TempFileName) && strcmp(result->TempFileName, result->TargetFileName) != 0)
+        CopyFileData(result->TempFileName, result->TargetFileName);
+    if (Exists(result->TargetFileName))
+        ConvertToExternalFormat(result->TargetFileName, result->RasterFormat, result->Rotation,
+                                static_cast<int32_t>(result->Mirror), static_cast<int32_t>(result->Invert));
+}
 
 int32_t Fail(int32_t code) {
     g_lastError = code;
@@ -114,13 +129,22 @@ int32_t WINAPI SCN_OnScan(void* result, HMODULE driver, HWND) {
     }
 
     g_scanInProgress = 0;
-    int32_t outcome = ToggleScanDialog(record) ? 0 : g_lastError;
+    bool placed = ToggleScanDialog(record) != 0;
+    int32_t outcome = placed ? 0 : g_lastError;
     if (g_initialParameters) {
         bool showHost = InitialParameterWord(kInitShowHost) != 0;
         bool closeFrame = InitialParameterWord(kInitCloseFrame) != 0;
         // A plain close gives 0; handing the scan on to the host gives 1.
-        if (outcome == 0 && (showHost || closeFrame)) outcome = 1;
+        bool handOver = placed || outcome == 0;
+        if (handOver && showHost) {
+            HandOverScan(record);
+            outcome = 1;
+        }
         if (showHost) COM_UI_ShowMivora(6);
+        if (handOver && closeFrame) {
+            HandOverScan(record);
+            outcome = 1;
+        }
         if (closeFrame) PostMessageA(COM_GetFrameWnd(), WM_CLOSE, 1, 0);
     }
     ReleaseInitialParameters();
@@ -129,14 +153,7 @@ int32_t WINAPI SCN_OnScan(void* result, HMODULE driver, HWND) {
 
 int32_t WINAPI SCN_GetCurrentScanVersion(char* text) {
     if (!PrepareScanServices()) return g_lastError;
-    // Asking for the version closes a scanner that was open before.
-    if (OpenScanner()) {
-        DriverEntry<DrvVersion>(24)(text, text + 1024);
-        CloseScanner();
-    } else {
-        CopyTextN(text, 1024, LoadMessageString(IDS_UNKNOWN));
-        CopyTextN(text + 1024, 1024, LoadMessageString(IDS_UNKNOWN));
-    }
+    GetDriverVersionTexts(text);
     return 0;
 }
 

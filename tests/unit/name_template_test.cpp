@@ -12,9 +12,12 @@
 #include "support/copy_text.h"
 #include "support/messages.h"
 #include "support/string_ids.h"
+#include "temp_files.h"
 
 using testsupport::DialogAnswerer;
 using testsupport::TestWindow;
+using testsupport::TempDir;
+using testsupport::FlushProfileCache;
 
 namespace {
 
@@ -370,6 +373,73 @@ TEST_F(NameTemplate, StepBackwardRefusesWhatDoesNotMatch) {
     EXPECT_EQ(StepNameBackward(good.name, good.tmpl), 1);
     EXPECT_STREQ(good.name, "SCAN0009");
     EXPECT_STREQ(Settings().TemplateValues, "KEEP");
+}
+
+}  // namespace
+
+namespace {
+
+class AutoNaming : public ::testing::Test {
+protected:
+    void SetUp() override {
+        memset(&Settings(), 0, sizeof(ScanSettings));
+        CopyText(Settings().IniFileName, ini_.c_str());
+        CopyText(Settings().SavePath, dir_.Path().c_str());
+        SetMessageContext(nullptr, owner_.Handle(), StringId(IDS_MESSAGE_CAPTION));
+    }
+    std::string Ini(const char* key) {
+        FlushProfileCache(ini_);
+        char v[64];
+        GetPrivateProfileStringA("Scan", key, "<absent>", v, sizeof v, ini_.c_str());
+        return v;
+    }
+    TempDir dir_;
+    std::string ini_ = dir_.File("naming.ini");
+    TestWindow owner_{"Host"};
+};
+
+TEST_F(AutoNaming, HandsOutTheNameAndAdvancesIt) {
+    ScanSettings& s = Settings();
+    s.AutoName = 1;
+    strcpy(s.FileName, "SCAN0000");
+    strcpy(s.FileTemplate, "SCAN####");
+    strcpy(s.TemplateValues, "0000");
+    char out[129] = "";
+    EXPECT_EQ(NextAutoName(1, out), 1);
+    EXPECT_STREQ(out, "SCAN0000");
+    EXPECT_STREQ(s.FileName, "scan0001");
+    EXPECT_STREQ(s.TemplateValues, "0001");
+    EXPECT_EQ(Ini("FileName"), "scan0001");
+    EXPECT_EQ(NextAutoName(1, out), 1);
+    EXPECT_STREQ(out, "scan0001");
+    EXPECT_STREQ(s.FileName, "scan0002");
+}
+
+TEST_F(AutoNaming, FailedStepRestoresTheName) {
+    ScanSettings& s = Settings();
+    s.AutoName = 1;
+    strcpy(s.FileName, "99");
+    strcpy(s.FileTemplate, "##");
+    DialogAnswerer boxes;
+    boxes.ExpectBox("Mivora Scan", "Filename (99) does not match template (##)", IDOK);
+    char out[129] = "";
+    EXPECT_EQ(NextAutoName(1, out), 0);
+    EXPECT_STREQ(s.FileName, "99");
+}
+
+TEST_F(AutoNaming, WithoutAutoNameOnlyBatchAndMultipageAsk) {
+    ScanSettings& s = Settings();
+    s.AutoName = 0;
+    char out[129] = "KEPT";
+    EXPECT_EQ(NextAutoName(1, out), 1);
+    EXPECT_STREQ(out, "KEPT");
+    s.BatchScan = 1;
+    s.CurrentRasterType = 1;
+    s.ImageIgnore = 1;
+    DialogAnswerer dialogs;
+    dialogs.ExpectFileDialog("Save As", "", -1, IDCANCEL);
+    EXPECT_EQ(NextAutoName(1, out), 0);
+    EXPECT_EQ(dialogs.Count(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,9 @@
+// Each acquired page is accepted (named, saved, counted) or rejected.
+#pragma once
+#include <cstdint>
+
+// 1 accepted (or nothing to save), 0 failed with LastError 8, 9 or 10.
+int AcceptPage();
+// 1 rejected, 0 when the RejectProc procedure failed.
+int RejectPage();
+uint16_t PageCounter();

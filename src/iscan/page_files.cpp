@@ -1,0 +1,57 @@
+#include "page_files.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "imgserv/format_list.h"
+#include "iscan/scan_sequence.h"
+#include "raster/raster_save.h"
+#include "settings/settings.h"
+#include "support/copy_text.h"
+#include "support/file_ops.h"
+#include "support/mem_blocks.h"
+#include "support/messages.h"
+
+namespace {
+PageFileEntry* g_list;
+int g_count;
+constexpr unsigned kMsgNoTempName = 89;
+}  // namespace
+
+int PageFileCount() { return g_count; }
+const PageFileEntry* PageFiles() { return g_list; }
+
+int AddPageFile() {
+    RasterPage page = LastPage();
+    if (page.BitLayout == kLayoutGray) return 0;
+    char name[129];
+    CopyText(name, Settings().SavePath);
+    if (!MakeTempFileName(name, LoadMessageString(213))) {
+        ShowError(StringId(kMsgNoTempName));
+        return 0;
+    }
+    if (!SaveInBuiltInFormat(&page, name, 0, kFormatTiffG4)) return 0;
+    auto* grown = static_cast<PageFileEntry*>(GrowBlock(g_list, sizeof(PageFileEntry)));
+    if (!grown) {
+        OFSTRUCT of{};
+        of.cBytes = sizeof of;
+        OpenFile(name, &of, OF_DELETE);
+        return 0;
+    }
+    g_list = grown;
+    PageFileEntry& entry = g_list[g_count++];
+    entry.Reserved = 0;
+    CopyText(entry.FileName, name);
+    entry.DeleteWhenCleared = 1;
+    return 1;
+}
+
+int ClearPageFileList() {
+    for (int i = 0; i < g_count; ++i)
+        if (g_list[i].DeleteWhenCleared) RemoveFile(g_list[i].FileName);
+    FreeBlock(g_list);
+    g_list = nullptr;
+    g_count = 0;
+    return 1;
+}

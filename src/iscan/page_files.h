@@ -1,0 +1,20 @@
+// Temporary TIFF copies of the pages scanned while AutoViewRemote is on.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#pragma pack(push, 1)
+struct PageFileEntry {
+    uint16_t Reserved;
+    char FileName[129];
+    int32_t DeleteWhenCleared;
+};
+#pragma pack(pop)
+static_assert(sizeof(PageFileEntry) == 135, "PageFileEntry size");
+static_assert(offsetof(PageFileEntry, FileName) == 2, "PageFileEntry layout");
+static_assert(offsetof(PageFileEntry, DeleteWhenCleared) == 131, "PageFileEntry layout");
+
+int AddPageFile();
+int ClearPageFileList();
+int PageFileCount();
+const PageFileEntry* PageFiles();

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/driver_records.h"
+#include "host/host_suite.h"
+#include "host_fixture.h"
+#include "raster/raster_page.h"
+
+using namespace testsupport;
+
+namespace {
+
+// Pages the test driver hands out, kept alive for the run.
+class ScanRun : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        driver_.SetRasterType(1);
+        driver_.SetResult(22, 1);
+    }
+    // Queues one answer of ordinal 11 with data of its own.
+    void QueuePage(int32_t status, const std::string& bytes, uint32_t kind = kPageInMemory, int paramValue = -1) {
+        data_.push_back(bytes);
+        RasterPage page{};
+        page.Data = &data_.back()[0];
+        page.DataSize = static_cast<uint32_t>(bytes.size());
+        page.Width = 64;
+        page.Height = static_cast<uint32_t>(bytes.size() / 8);
+        page.Resolution = 200;
+        page.BitLayout = kLayoutBilevel;
+        page.Kind = kind;
+        TdcPage answer{};
+        memcpy(answer.Record, &page, sizeof page);
+        answer.Status = status;
+        answer.ParamIndex = paramValue >= 0 ? 0 : -1;  // the first entry with identifier 2 counts
+        answer.ParamId = kParamPreviousValue;
+        answer.ParamValue = paramValue;
+        ASSERT_EQ(driver_.QueuePage(&answer), 1);
+    }
+    HWND Start(const std::string& ini) {
+        WriteIni("SavePath=" + dir_.Path() + "\r\nImageIgnore=ON\r\nBilevelFormat=1000\r\n" + ini);
+        HWND dialog = OpenDialog();
+        if (dialog) mod_.SetScanParameter(300, "VISIBLE");
+        return dialog;
+    }
+    void PressScan(HWND dialog) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(10000, BN_CLICKED), 0); }
+    std::string Read(const std::string& name) {
+        std::string b;
+        ReadWholeFile(dir_.File(name), &b);
+        return b;
+    }
+    HST_Record Host() {
+        HST_Record r;
+        HST_GetRecord(&r);
+        return r;
+    }
+    // data_ must not move while the driver holds pointers into it.
+    std::vector<std::string> data_ = std::vector<std::string>();
+    void Reserve() { data_.reserve(64); }
+};
+
+TEST_F(ScanRun, OnePageWithAutoNameBecomesOneFileAndTheNameMovesOn) {
+    Reserve();
+    HWND dialog = Start("AutoName=ON\r\nFileTemplate=SCAN####\r\nTemplateValues=0004\r\nFileName=SCAN0004\r\n");
+    ASSERT_NE(dialog, nullptr);
+    std::string page(800, '\x55');
+    QueuePage(0, page);
+    PressScan(dialog);
+    std::string file = Read("SCAN0004.MIL");
+    ASSERT_EQ(file.size(), 2048u + 800u);
+    EXPECT_EQ(file.substr(2048), page);
+    EXPECT_EQ(file.substr(1024, 23), "rpelcnt: 000064, 000100");
+    EXPECT_FALSE(FileExists(dir_.File("mpscan.tmp")));
+    HST_Record host = Host();
+    EXPECT_EQ(host.NotifyCalls, 1);
+    EXPECT_EQ(host.NotifyPages, 1);
+    EXPECT_EQ(IniValue("FileName"), "scan0005");
+    char name[64];
+    GetDlgItemTextA(dialog, 10006, name, sizeof name);
+    EXPECT_STREQ(name, "scan0005.MIL");
+    // The driver was asked for a page, released it and the run ended.
+    std::string calls = driver_.CallSequence();
+    EXPECT_NE(calls.find("10 20 11"), std::string::npos) << calls;
+    EXPECT_NE(calls.find("11 18"), std::string::npos) << calls;
+    EXPECT_EQ(Close(), 0);
+    EXPECT_STRCASEEQ(result_.TargetFileName, dir_.File("scan0005.MIL").c_str());
+}
+
+TEST_F(ScanRun, BatchMakesOneDocumentPerPageUntilTheFeederIsEmpty) {
+    Reserve();
+    HWND dialog = Start("AutoName=ON\r\nBatchScan=ON\r\nFileTemplate=SCAN####\r\nTemplateValues=0004\r\n"
+                        "FileName=SCAN0004\r\n");
+    ASSERT_NE(dialog, nullptr);
+    for (int i = 0; i < 3; ++i) QueuePage(0, std::string(80, static_cast<char>('a' + i)));
+    DialogAnswerer boxes;
+    boxes.ExpectBox("Out of Paper", "Continue Scanning?", IDCANCEL);
+    PressScan(dialog);
+    EXPECT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Record(0).owner, nullptr);
+    EXPECT_EQ(boxes.Record(0).icon, BoxIcon::Question);
+    for (int i = 0; i < 3; ++i) {
+        std::string name = "SCAN000" + std::to_string(4 + i) + ".MIL";
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Read(name).substr(2048), std::string(80, static_cast<char>('a' + i)));
+    }
+    EXPECT_FALSE(FileExists(dir_.File("SCAN0007.MIL")));
+    EXPECT_EQ(Host().NotifyCalls, 4);  // three documents and the empty one
+    EXPECT_EQ(Close(), 0);
+}
+
+TEST_F(ScanRun, PageInBlocksGetsOneHeaderWithTheTotal) {
+    Reserve();
+    HWND dialog = Start("AutoName=OFF\r\nFileName=BLOCKS\r\n");
+    ASSERT_NE(dialog, nullptr);
+    std::string a(1000, 'a'), b(2000, 'b'), c(500, 'c');
+    QueuePage(4, a);
+    QueuePage(4, b);
+    QueuePage(0, c);
+    PressScan(dialog);
+    std::string file = Read("BLOCKS.MIL");
+    ASSERT_EQ(file.size(), 2048u + 3500u);
+    EXPECT_EQ(file.substr(2048), a + b + c);
+    EXPECT_FALSE(FileExists(dir_.File("SCN.TMP")));
+    EXPECT_EQ(Close(), 0);
+    EXPECT_STRCASEEQ(result_.TempFileName, dir_.File("SCAN.TMP").c_str());
+}
+
+TEST_F(ScanRun, ReviewOnlyWhileTheDialogIsVisible) {
+    Reserve();
+    for (bool visible : {true, false}) {
+        SCOPED_TRACE(visible);
+        HWND dialog = Start("AutoName=OFF\r\nReview=ON\r\nFileName=PAGE" + std::to_string(visible) + "\r\n");
+        ASSERT_NE(dialog, nullptr);
+        if (!visible) mod_.SetScanParameter(300, "INVISIBLE");
+        QueuePage(0, std::string(64, 'r'));
+        frame_.Clear();
+        PressScan(dialog);
+        auto review = frame_.Seen(2224);
+        ASSERT_EQ(review.size(), visible ? 1u : 0u);
+        if (visible) {
+            EXPECT_STRCASEEQ(reinterpret_cast<const char*>(review[0].lParam),
+                             dir_.File("PAGE1.MIL").c_str());
+            RMM_Free(reinterpret_cast<void*>(review[0].lParam));
+        }
+        EXPECT_EQ(Close(), 0);
+    }
+}
+
+TEST_F(ScanRun, RememberedDriverValueTravels) {
+    Reserve();
+    HWND dialog = Start("AutoName=OFF\r\nFileName=P\r\n");
+    ASSERT_NE(dialog, nullptr);
+    QueuePage(0, std::string(64, 'x'), kPageInMemory, 2500);
+    PressScan(dialog);
+    PressScan(dialog);  // no page this time: the list still goes out
+    DriverParameter list[kDriverParameterCount];
+    ASSERT_GT(driver_.GetParameterList(20, list, sizeof list), 0);
+    EXPECT_EQ(list[0].Id, kParamPreviousValue);
+    EXPECT_EQ(list[0].Value, 2500);
+    for (int i = 1; i < kDriverParameterCount; ++i) ASSERT_EQ(list[i].Id, 0) << i;
+    EXPECT_EQ(Close(), 0);
+}
+
+TEST_F(ScanRun, ChangedSettingsRescanAndContinue) {
+    Reserve();
+    HWND dialog = Start("AutoName=OFF\r\nFileName=CHANGED\r\n");
+    ASSERT_NE(dialog, nullptr);
+    QueuePage(5, std::string(64, '1'));  // settings changed: Rescan
+    QueuePage(5, std::string(64, '2'));  // again: Continue keeps this page
+    DialogAnswerer dialogs;
+    dialogs.ExpectDialog("Warning", [](HWND d, void*) { PostMessageA(d, WM_COMMAND, 1048, 0); }, nullptr);
+    dialogs.ExpectDialog("Warning", [](HWND d, void*) { PostMessageA(d, WM_COMMAND, 1049, 0); }, nullptr);
+    PressScan(dialog);
+    EXPECT_EQ(dialogs.Count(), 2u);
+    EXPECT_EQ(Read("CHANGED.MIL").substr(2048), std::string(64, '2'));
+    EXPECT_EQ(Close(), 0);
+}
+
+TEST_F(ScanRun, ExistingDocumentIsReplacedOnlyWithConsent) {
+    Reserve();
+    WriteTextFile(dir_.File("KEEP.MIL"), "earlier document");
+    HWND dialog = Start("AutoName=OFF\r\nFileName=KEEP\r\n");
+    ASSERT_NE(dialog, nullptr);
+    QueuePage(0, std::string(64, 'n'));
+    DialogAnswerer dialogs;
+    dialogs.ExpectFileDialog("Save As", dir_.File("OTHER.MIL"), -1, IDOK);
+    PressScan(dialog);
+    EXPECT_EQ(Read("KEEP.MIL"), "earlier document");
+    EXPECT_EQ(Read("OTHER.MIL").substr(2048), std::string(64, 'n'));
+    char shown[64];
+    GetDlgItemTextA(dialog, 10006, shown, sizeof shown);
+    EXPECT_STREQ(shown, "OTHER.MIL");
+    EXPECT_EQ(Close(), 0);
+}
+
+TEST_F(ScanRun, FailedRequestsAndStatusCodes) {
+    Reserve();
+    HWND dialog = Start("AutoName=OFF\r\nFileName=NONE\r\n");
+    ASSERT_NE(dialog, nullptr);
+    for (int status : {1, 3, 6, 8, -1}) {
+        SCOPED_TRACE(status);
+        QueuePage(status, std::string(64, 'z'));
+        PressScan(dialog);
+        EXPECT_FALSE(FileExists(dir_.File("NONE.MIL")));
+    }
+    // The scanner cannot be opened: no page, no crash.
+    EXPECT_EQ(Close(), 0);
+    driver_.SetResult(10, 0);
+    dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    PressScan(dialog);
+    EXPECT_FALSE(FileExists(dir_.File("NONE.MIL")));
+    EXPECT_EQ(Close(), 0);
+}
+
+}  // namespace
