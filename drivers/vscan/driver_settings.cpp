@@ -119,8 +119,8 @@ VirtualSettings DefaultSettings() {
     s.TestPages = 3;
     s.PageSize = kSizeAuto;
     s.Resolution = 300;
-    // Grayscale until the Group 4 encoder exists: bilevel pages cannot be delivered yet.
-    s.Color = kColorGray;
+    // Black and white, as document scanners come set: the module files such pages as Group 4.
+    s.Color = kColorBilevel;
     s.Brightness = kLevelDefault;
     s.Contrast = kLevelDefault;
     s.Threshold = kLevelDefault;

@@ -14,7 +14,7 @@ constexpr int32_t kStatusNoPage = 1;           // empty feeder, blank glass
 constexpr int32_t kStatusBlock = 4;            // one block delivered, more follow
 constexpr int32_t kStatusSettingsChanged = 5;  // a page delivered all the same
 constexpr int32_t kStatusEndOfDocument = 7;
-constexpr int32_t kStatusFailed = 3;  // unreadable sheet, no memory, no encoder, not open
+constexpr int32_t kStatusFailed = 3;  // unreadable sheet, no memory, a page the coder refuses, not open
 
 // False when the settings say the scanner is offline. Opening loads the
 // feeder again and restarts the request counts of the scripts.

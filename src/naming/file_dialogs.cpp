@@ -31,6 +31,27 @@ void SplitForDialog(const char* path, char* directory, char* file) {
     CopyTextN(directory, kPathBytes, Settings().SavePath);
     SplitPath(path, directory, file, nullptr, nullptr);
 }
+// Fills the common parts, shows the dialog and releases the filter; false
+// without a name (message 33 when no filter could be made).
+bool RunSaveDialog(OPENFILENAMEA& ofn, char* chosen) {
+    DWORD index = 0;
+    char extension[4];
+    char* filter = BuildFormatFilter(&index, extension, sizeof extension);
+    if (!filter) {
+        ShowError(StringId(kMsgNoFilter));
+        return false;
+    }
+    ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    ofn.hInstance = ModuleInstance();
+    ofn.lpstrFilter = filter;
+    ofn.nFilterIndex = index;
+    ofn.lpstrFile = chosen;
+    ofn.nMaxFile = 129;
+    ofn.lpstrDefExt = extension;
+    BOOL ok = GetSaveFileNameA(&ofn);
+    FreeBlock(filter);
+    return ok != FALSE;
+}
 }  // namespace
 
 char* BuildFormatFilter(DWORD* index, char* extension, size_t extensionBytes) {
@@ -77,34 +98,18 @@ int ShowSaveAsDialog(char* path, int force, int prompt) {
     if (!force && s.AutoName) return 1;
     char directory[kPathBytes], file[kPathBytes] = "";
     SplitForDialog(path, directory, file);
-    DWORD index = 0;
-    char extension[4];
-    char* filter = BuildFormatFilter(&index, extension, sizeof extension);
-    if (!filter) {
-        ShowError(StringId(kMsgNoFilter));
-        return 0;
-    }
     char chosen[130];
     CopyText(chosen, file);
     OPENFILENAMEA ofn{};
-    ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
     ofn.hwndOwner = GetActiveWindow();
-    ofn.hInstance = ModuleInstance();
-    ofn.lpstrFilter = filter;
-    ofn.nFilterIndex = index;
-    ofn.lpstrFile = chosen;
-    ofn.nMaxFile = 129;
     ofn.lpstrInitialDir = directory;
     ofn.lpstrTitle = LoadMessageString(kMsgSaveAsTitle);
     ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE |
                 (prompt ? OFN_OVERWRITEPROMPT : 0);
-    ofn.lpstrDefExt = extension;
     ofn.lpfnHook = SaveAsDlgProc;
     ofn.lpTemplateName = MAKEINTRESOURCEA(kSaveAsTemplate);
-    BOOL ok = GetSaveFileNameA(&ofn);
-    FreeBlock(filter);
-    if (!ok) {
-        if (CommDlgExtendedError()) ShowError(StringId(kMsgSaveFailed));
+    if (!RunSaveDialog(ofn, chosen)) {
+        if (ofn.lpstrFilter && CommDlgExtendedError()) ShowError(StringId(kMsgSaveFailed));
         return 0;
     }
     if (path == s.FileName) SplitPathIntoSettings(chosen);
@@ -115,37 +120,19 @@ int ShowSaveAsDialog(char* path, int force, int prompt) {
 
 int ShowBrowseDialog(HWND owner) {
     ScanSettings& s = Settings();
-    char joined[kPathBytes], directory[kPathBytes], file[kPathBytes] = "";
-    JoinSettingsPath(joined);
-    SplitForDialog(joined, directory, file);
-    DWORD index = 0;
-    char extension[4];
-    char* filter = BuildFormatFilter(&index, extension, sizeof extension);
-    if (!filter) {
-        ShowError(StringId(kMsgNoFilter));
-        return 0;
-    }
     char chosen[130] = "";
     char name[kPathBytes];
     JoinPath(name, nullptr, s.FileName, s.CurrentSaveExt[0] ? s.CurrentSaveExt : nullptr);
     if (name[0] != '.') CopyText(chosen, name);
     OPENFILENAMEA ofn{};
-    ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
     ofn.hwndOwner = owner;
-    ofn.hInstance = ModuleInstance();
-    ofn.lpstrFilter = filter;
-    ofn.nFilterIndex = index;
-    ofn.lpstrFile = chosen;
-    ofn.nMaxFile = 129;
     ofn.lpstrInitialDir = s.SavePath;
     ofn.lpstrTitle = LoadMessageString(kMsgBrowseTitle);
     ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLEHOOK;
-    ofn.lpstrDefExt = extension;
     ofn.lpfnHook = BrowseDlgProc;
-    BOOL ok = GetSaveFileNameA(&ofn);
-    FreeBlock(filter);
-    if (!ok) {
-        if (DWORD error = CommDlgExtendedError()) {
+    if (!RunSaveDialog(ofn, chosen)) {
+        DWORD error = ofn.lpstrFilter ? CommDlgExtendedError() : 0;
+        if (error) {
             ShowError(StringId(kMsgBrowseFailed));
             WriteLogLine(kLogError, StringId(kMsgCommonDialogError), error);
         }

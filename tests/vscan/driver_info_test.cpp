@@ -43,7 +43,7 @@ TEST_F(DriverInfo_, RasterTypeFollowsTheColorSetting) {
     struct Case {
         const char* body;
         int32_t type;
-    } cases[] = {{"Color=Bilevel\r\n", 1}, {"Color=grayscale\r\n", 2}, {"", 2}};
+    } cases[] = {{"Color=Bilevel\r\n", 1}, {"Color=grayscale\r\n", 2}, {"", 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
         ASSERT_EQ(Configure(c.body), 1);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bilevel_check.h"
 #include "native_command.h"
 #include "vscan_library.h"
 
@@ -15,8 +16,9 @@ using testsupport::FileExists;
 
 class Pages_ : public VscanTest {
 protected:
+    // Grayscale, so that pages come back byte for byte; bilevel pages have a test of their own.
     std::string Folder(const std::string& extra = "") {
-        return "Source=Folder\r\nPageFolder=" + pages_ + "\r\n" + extra;
+        return "Source=Folder\r\nPageFolder=" + pages_ + "\r\nColor=Grayscale\r\n" + extra;
     }
     // Status and sheet of each of `n` requests, as "0 a.pgm|7|1".
     std::string Run(int n) {
@@ -158,7 +160,7 @@ TEST_F(Pages_, TestPagesHaveThePageSizeAtTheResolution) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings);
-        ASSERT_EQ(Configure(std::string("Source=TestPage\r\n") + c.settings), 1);
+        ASSERT_EQ(Configure(std::string("Source=TestPage\r\nColor=Grayscale\r\n") + c.settings), 1);
         ASSERT_TRUE(OpenScanner());
         Delivery d = Request();
         ASSERT_EQ(d.status, 0);
@@ -269,20 +271,60 @@ TEST_F(Pages_, AbortEndsTheNextRequestAndKeepsThePageInHand) {
     EXPECT_EQ(Run(1), "0 b.pgm");
 }
 
-TEST_F(Pages_, BilevelPagesFailUntilAGroup4EncoderExists) {
-    for (const char* delivery : {"Memory", "Blocks", "File"}) {
-        SCOPED_TRACE(delivery);
-        ASSERT_EQ(
-            Configure(std::string("Scanner=1\r\nSource=TestPage\r\nTestPages=1\r\nResolution=75\r\nColor=Bilevel\r\n"
-                                  "Delivery=") +
-                      delivery + "\r\n"),
-            1);
+// The fixture pages through ordinal 11 in the scanner's default black and
+// white: Group 4 data, MSB first (BitLayout 1), that decodes to their pixels.
+TEST_F(Pages_, BilevelPagesTravelAsGroup4WholeInBlocksOrAsAFile) {
+    const std::vector<std::string> names = FixturePageNames();
+    ASSERT_GE(names.size(), 10u) << FixturePagesFolder();
+    struct Case {
+        const char* delivery;
+        uint32_t kind;
+    } cases[] = {{"Memory", kPageInMemory}, {"Blocks", kPageInMemory}, {"File", kPageDriverFile}};
+    const size_t block = 4096;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delivery);
+        ASSERT_EQ(Configure("Source=Folder\r\nPageFolder=" + FixturePagesFolder() + "\r\nBlockSize=" +
+                            std::to_string(block) + "\r\nDelivery=" + c.delivery + "\r\n"),
+                  1);
+        int32_t type = 0;
+        ASSERT_NE(drv_.RasterType(&type), 0);
+        EXPECT_EQ(type, 1);
         ASSERT_TRUE(OpenScanner());
-        Delivery d = Request();
-        EXPECT_EQ(d.status, 3);
-        EXPECT_EQ(d.page.Data, nullptr);
-        EXPECT_EQ(d.page.DataSize, 0u);
-        EXPECT_EQ(Run(1), "1");  // the sheet went through the scanner all the same
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name);
+            Bilevel sheet;
+            std::string why;
+            ASSERT_TRUE(ReadFixturePage(name, &sheet, &why)) << why;
+            Delivery d = Request();
+            ASSERT_EQ(d.status, 0);
+            EXPECT_EQ(d.sheet, name);
+            EXPECT_EQ(d.page.Kind, c.kind);
+            EXPECT_EQ(d.page.BitLayout, kLayoutBilevel);
+            EXPECT_EQ(d.page.Width, sheet.Width);
+            EXPECT_EQ(d.page.Height, sheet.Height);
+            EXPECT_EQ(d.page.Resolution, 300u);
+            ASSERT_FALSE(d.bytes.empty());
+            const size_t calls = std::string(c.delivery) == "Blocks" ? (d.bytes.size() + block - 1) / block : 1;
+            ASSERT_EQ(d.blocks.size(), calls);
+            for (size_t i = 0; i + 1 < calls; ++i) {
+                EXPECT_EQ(d.statuses[i], 4);
+                EXPECT_EQ(d.blocks[i], block);
+            }
+            const size_t last = c.kind == kPageDriverFile ? d.bytes.size() : d.bytes.size() - (calls - 1) * block;
+            EXPECT_EQ(d.page.DataSize, last);
+
+            // The driver's own TIFF file, or the data in memory put into one.
+            std::string file = dir_.File("page.tif");
+            if (c.kind == kPageDriverFile)
+                file = static_cast<const char*>(d.page.Data);
+            else
+                ASSERT_TRUE(testsupport::WriteTextFile(file, G4Tiff(sheet.Width, sheet.Height, d.bytes)));
+            Decoded pixels = DecodeNatively(file, sheet.Width, sheet.Height, dir_.Path());
+            ASSERT_TRUE(pixels.ok) << pixels.why;
+            EXPECT_EQ(FirstDifference(sheet, pixels.bits), "");
+            drv_.EndPage();
+        }
+        EXPECT_EQ(Run(1), "1");
         drv_.Close();
     }
 }

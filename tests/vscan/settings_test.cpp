@@ -44,7 +44,7 @@ TEST_F(Settings_, SavingKeepsOtherSectionsAndWritesNoTestKeysByDefault) {
     ASSERT_EQ(SaveSettings(), 1);
     EXPECT_EQ(Key("ScanDriver", "Scan"), "vscan.dll");
     EXPECT_EQ(Key("Resolution"), "300");
-    EXPECT_EQ(Key("Color"), "Grayscale");
+    EXPECT_EQ(Key("Color"), "Bilevel");
     EXPECT_EQ(Key("Source"), "TestPage");
     for (const char* key : {"FailLoad", "ScanStatus", "PrepareStatus", "AbortStatus"})
         EXPECT_EQ(Key(key), "<absent>") << key;
@@ -67,7 +67,7 @@ TEST_F(Settings_, ValuesOutOfRangeComeBackInRange) {
         {"BlockSize=0\r\n", "BlockSize", "1"},
         {"TestPages=-3\r\n", "TestPages", "0"},
         {"Scanner=-1\r\n", "Scanner", "0"},
-        {"Color=Purple\r\n", "Color", "Grayscale"},
+        {"Color=Purple\r\n", "Color", "Bilevel"},
         {"PageSize=a4\r\n", "PageSize", "A4"},
         {"Online=no\r\n", "Online", "OFF"},
         {"Negative=maybe\r\n", "Negative", "OFF"},
