@@ -149,6 +149,10 @@ bool ParseLine(std::string rest, Step* step, std::string* why) {
         step->ms = static_cast<DWORD>(v);
         return noMore();
     }
+    if (verb == "wait-idle") {
+        step->verb = Verb::WaitIdle;
+        return noMore();
+    }
     if (verb == "wait-file") {
         step->verb = Verb::WaitFile;
         step->text = Unquote(rest);

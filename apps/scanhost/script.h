@@ -13,6 +13,7 @@
 //                            (a number, or ok, cancel, yes, no, abort, retry, ignore)
 //   wait <ms>                let the program run that long
 //   wait-file <path>         wait until the file exists (a handshake with a caller)
+//   wait-idle                wait until a scan run has ended (Scan reads "&Scan" again)
 //   expect-window [caption]  a dialog is in front; prints its caption and rectangle
 //   expect-modal [caption]   the same for a dialog other than the scan dialog
 //   expect-closed            the closing call has been made and no dialog is left
@@ -29,7 +30,7 @@
 
 enum class Verb {
     Open, Close, Click, Set, Check, Select, ParamSet, ParamGet, Version, Answer,
-    Wait, WaitFile, ExpectWindow, ExpectModal, ExpectClosed, Echo, Quit
+    Wait, WaitFile, WaitIdle, ExpectWindow, ExpectModal, ExpectClosed, Echo, Quit
 };
 
 struct Step {

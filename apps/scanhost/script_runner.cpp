@@ -154,6 +154,15 @@ ScriptRunner::Outcome ScriptRunner::Run(const Step& step) {
             if (GetFileAttributesA(step.text.c_str()) == INVALID_FILE_ATTRIBUTES) return Outcome::Again;
             Print("  \"%s\" is there", step.text.c_str());
             return Outcome::Done;
+        case Verb::WaitIdle: {
+            // Steps run from the module's own message pumps too: wait for the run to end.
+            char text[32] = "";
+            HWND dialog = host_.ScanDialog();
+            if (dialog) GetDlgItemTextA(dialog, 10000, text, sizeof text);
+            if (!dialog || strcmp(text, "&Scan") != 0) return Outcome::Again;
+            Print("  the scan run has ended");
+            return Outcome::Done;
+        }
         case Verb::ExpectWindow:
             return ExpectWindow(step, false);
         case Verb::ExpectModal:
