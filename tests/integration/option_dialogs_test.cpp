@@ -191,4 +191,22 @@ TEST_F(ScanOptions, MismatchKeepsTheDialogOpen) {
     EXPECT_EQ(Close(), 0);
 }
 
+TEST_F(ScanOptions, TemplateIndexOutOfRangeEndsTheDialog) {
+    // SCANDLG7 exists, but the numbered series the list counts stops at the first gap.
+    ASSERT_NE(FindResourceA(driver_.Module(), "SCANDLG7", RT_DIALOG), nullptr);
+    ASSERT_EQ(FindResourceA(driver_.Module(), "SCANDLG3", RT_DIALOG), nullptr);
+    WriteIni("AutoName=OFF\r\nDialogTemplate=7\r\n");
+    HWND dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    DialogAnswerer dialogs;
+    dialogs.ExpectBox("Host Scan", "Default dialog template index is out of range.", IDOK);
+    int saves = driver_.CountCalls(14);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(10002, BN_CLICKED), 0);
+    EXPECT_EQ(dialogs.Count(), 1u);  // the Scan Options dialog ended before it showed
+    EXPECT_NE(Log().find("Could not initalize the dialog template list for scanner TST1 in driver testdrv.dll."),
+              std::string::npos) << Log();
+    EXPECT_EQ(driver_.CountCalls(14), saves);
+    EXPECT_EQ(Close(), 0);
+}
+
 }  // namespace
