@@ -21,6 +21,7 @@
 namespace {
 constexpr unsigned kMsgNoTempName = 89;
 constexpr unsigned kMsgReadFailed = 98;
+constexpr unsigned kMsgInvalidFormat = 96;
 constexpr uint32_t kPiece = 16384;
 
 bool PathExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
@@ -104,6 +105,13 @@ int SaveInBuiltInFormat(RasterPage* page, char* name, int multipage, int32_t for
     if (format == kFormatPageDefault) format = DefaultRasterFormat(page);
     switch (page->Kind) {
         case kPageInMemory:
+            // A page without lines or columns, or grayscale data that is not its lines, is no page.
+            if (!page->Width || !page->Height ||
+                (page->BitLayout == kLayoutGray &&
+                 static_cast<uint64_t>(page->Width) * page->Height != page->DataSize)) {
+                ShowError(StringId(kMsgInvalidFormat));
+                return 0;
+            }
             if (!OpenRasterFile(page, name, multipage, format)) return 0;
             if (!WriteRasterData(nullptr)) return 0;  // the writer has already let the file go
             return CloseRasterFile(nullptr, 0);

@@ -306,6 +306,33 @@ TEST_F(Raster, DriverFileIsMovedUnchanged) {
     EXPECT_STRCASEEQ(data, dir_.File("MOVED.MIL").c_str());
 }
 
+TEST_F(Raster, BadPageRecordsAreRefused) {
+    // Data that ends before DataSize does: the rest is reserved, not readable.
+    char* region = static_cast<char*>(VirtualAlloc(nullptr, 8192, MEM_RESERVE, PAGE_NOACCESS));
+    ASSERT_NE(region, nullptr);
+    ASSERT_NE(VirtualAlloc(region, 4096, MEM_COMMIT, PAGE_READWRITE), nullptr);
+    memset(region, 0x11, 4096);
+    WriteTextFile(dir_.File("EARLIER.MIL"), "earlier");
+    DialogAnswerer boxes;
+    boxes.ExpectBox("", "Could not write raster data.", IDOK);
+    Save(PageOf(region, 8192, 64, 1024, kLayoutBilevel), "SHORT.MIL", kFormatCals, 0);
+    EXPECT_FALSE(FileExists(dir_.File("SHORT.MIL")));
+    VirtualFree(region, 0, MEM_RELEASE);
+
+    std::string data(64, 'd');
+    struct Case { uint32_t w, h; int32_t layout; } cases[] = {{0, 8, kLayoutBilevel}, {8, 0, kLayoutBilevel},
+                                                           {100000, 100000, kLayoutGray}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.w);
+        boxes.ExpectBox("", "Invalid Raster Format.", IDOK);
+        Settings().CurrentRasterType = c.layout == kLayoutGray ? 2 : 1;
+        Save(PageOf(data.data(), 64, c.w, c.h, c.layout), "BAD.TIF", kFormatPageDefault, 0);
+        EXPECT_FALSE(FileExists(dir_.File("BAD.TIF")));
+    }
+    EXPECT_EQ(Read(dir_.File("EARLIER.MIL")), "earlier");
+    EXPECT_FALSE(RasterFileOpen());
+}
+
 // What independent readers make of the files, to the pixel.
 class RasterNative : public Raster {};
 
