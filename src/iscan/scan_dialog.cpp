@@ -119,7 +119,7 @@ void OnInitDialog(HWND dialog) {
 
 bool Scanning() {
     const ScanState& st = CurrentScanState();
-    return st.bScanActive || st.bAutoScanActive;
+    return st.bScanActive || st.bAutoScanActive || ScanRunInProgress();
 }
 
 INT_PTR OnScanButton(HWND dialog) {
@@ -166,7 +166,9 @@ bool OnCommand(HWND dialog, int id, int code, INT_PTR r, INT_PTR* result) {
     switch (id) {
         case IDCANCEL:
             if (!click) return false;
-            OnCancel();
+            // The default handling of a refused close box sends Cancel too; a run
+            // in progress is not ended from under itself.
+            if (!Scanning()) OnCancel();
             *result = TRUE;
             return true;
         case 10000:

@@ -34,6 +34,7 @@ constexpr unsigned kMsgCannotOpenOutput = 92;
 constexpr unsigned kBlockFileName = 126;
 
 RasterPage g_workPage;
+bool g_runInProgress;  // StartScanRun is on the stack, whatever the flags say
 RasterPage g_lastPage;
 DriverParameter g_parameters[kDriverParameterCount];
 double g_remembered;
@@ -196,9 +197,14 @@ void UpdateScanControls() {
     for (int id : {IDCANCEL, 10002, 10004}) EnableControl(dialog, id, idle);
 }
 
+bool ScanRunInProgress() { return g_runInProgress; }
+
 int StartScanRun() {
     ScanSettings& s = Settings();
     ScanState& st = CurrentScanState();
+    // Stop clears bAutoScanActive but the run goes on to its next status: a
+    // second press in that time must not start a run inside the running one.
+    if (g_runInProgress) return 0;
     SaveAllOptions(&s);
     DriverEntry<DrvSettings>(14)(&s, s.ScannerType);
     if (strlen(s.FileName) > 8) {
@@ -212,6 +218,7 @@ int StartScanRun() {
     AppendText(work, "\\mpscan.tmp");
     CopyText(st.MultipageWorkFile, work);
     st.bAutoScanActive = 1;
+    g_runInProgress = true;
     UpdateScanControls();
 
     for (;;) {  // documents
@@ -255,6 +262,7 @@ int StartScanRun() {
         if (s.BatchScan && r == 0) continue;
         break;
     }
+    g_runInProgress = false;
     st.bAutoScanActive = 0;
     UpdateScanControls();
     return 1;

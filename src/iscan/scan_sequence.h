@@ -10,6 +10,7 @@
 void UpdateScanControls();
 // 1 when a run took place, 0 when the file name was refused.
 int StartScanRun();
+bool ScanRunInProgress();
 // 1 when a page request or run was under way.
 int StopScan();
 // 1 when an open page was rejected and released.

@@ -1,0 +1,652 @@
+// Real scan runs that meet faults and interruptions: Stop and close from inside
+// the run, driver page files on Rescan, a full or read-only disk, the custom
+// procedures, the keep-file format at the closing call, and documents whose
+// placement fails.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "driver/driver_records.h"
+#include "host/host_suite.h"
+#include "host_fixture.h"
+#include "native_command.h"
+#include "raster/raster_page.h"
+#include "scn/scan_result.h"
+
+using namespace testsupport;
+
+namespace {
+
+constexpr UINT kStepMessage = WM_APP + 17;
+constexpr UINT kReviewMessage = 2224;
+constexpr WPARAM kHostCloseCommand = 1030;
+
+// Runs a step inside the module's message pump: a message posted to this
+// message-only window is dispatched there while the run is under way.
+class InRun {
+public:
+    InRun() {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "ScanRunFaultsStep";
+        RegisterClassA(&wc);  // fails harmlessly when already registered
+        window_ = CreateWindowA(wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~InRun() { DestroyWindow(window_); }
+    InRun(const InRun&) = delete;
+    InRun& operator=(const InRun&) = delete;
+
+    bool Ok() const { return window_ != nullptr; }
+    void Post() { PostMessageA(window_, kStepMessage, 0, 0); }
+    int Runs() const { return runs_; }
+    std::function<void()> step;
+
+private:
+    static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+        if (m == kStepMessage) {
+            auto* self = reinterpret_cast<InRun*>(GetWindowLongPtrA(w, GWLP_USERDATA));
+            if (self) {
+                ++self->runs_;
+                if (self->step) self->step();
+            }
+            return 0;
+        }
+        return DefWindowProcA(w, m, wp, lp);
+    }
+    HWND window_ = nullptr;
+    int runs_ = 0;
+};
+
+// Posts one step when the frame receives the review message, i.e. between two
+// documents of a batch run.
+class StepAfterReview {
+public:
+    StepAfterReview(HWND frame, InRun* run) : frame_(frame) {
+        g_run = run;
+        g_previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Proc)));
+    }
+    ~StepAfterReview() {
+        SetWindowLongPtrA(frame_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_previous));
+        g_run = nullptr;
+    }
+    StepAfterReview(const StepAfterReview&) = delete;
+    StepAfterReview& operator=(const StepAfterReview&) = delete;
+
+private:
+    static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+        if (m == kReviewMessage && g_run) g_run->Post();
+        return CallWindowProcA(g_previous, w, m, wp, lp);
+    }
+    static inline InRun* g_run = nullptr;
+    static inline WNDPROC g_previous = nullptr;
+    HWND frame_;
+};
+
+// Posts one step when a top-level window with this caption activates on the
+// thread, ahead of the answer the DialogAnswerer posts to it.
+class StepOnActivation {
+public:
+    StepOnActivation(const char* caption, InRun* run) {
+        g_caption = caption;
+        g_run = run;
+        g_hook = SetWindowsHookExA(WH_CBT, Hook, nullptr, GetCurrentThreadId());
+    }
+    ~StepOnActivation() {
+        if (g_hook) UnhookWindowsHookEx(g_hook);
+        g_hook = nullptr;
+        g_run = nullptr;
+    }
+    StepOnActivation(const StepOnActivation&) = delete;
+    StepOnActivation& operator=(const StepOnActivation&) = delete;
+    bool Ok() const { return g_hook != nullptr; }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wp, LPARAM lp) {
+        if (code == HCBT_ACTIVATE && g_run) {
+            char text[64] = "";
+            GetWindowTextA(reinterpret_cast<HWND>(wp), text, sizeof text);
+            if (g_caption == text) {
+                g_run->Post();
+                g_run = nullptr;  // once
+            }
+        }
+        return CallNextHookEx(g_hook, code, wp, lp);
+    }
+    static inline HHOOK g_hook = nullptr;
+    static inline InRun* g_run = nullptr;
+    static inline std::string g_caption;
+};
+
+// An environment variable set while the guard lives.
+class EnvVar {
+public:
+    EnvVar(const char* name, const std::string& value) : name_(name) { SetEnvironmentVariableA(name, value.c_str()); }
+    ~EnvVar() { SetEnvironmentVariableA(name_, nullptr); }
+    EnvVar(const EnvVar&) = delete;
+    EnvVar& operator=(const EnvVar&) = delete;
+
+private:
+    const char* name_;
+};
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t at = text.find(separator, start);
+        parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) return parts;
+        start = at + 1;
+    }
+}
+
+// The names in a directory, "." and ".." left out.
+std::vector<std::string> Listing(const std::string& directory) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((directory + "\\*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::string name = found.cFileName;
+        if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    return names;
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+    std::string all;
+    for (const std::string& n : names) all += n + " ";
+    return all;
+}
+
+class ScanRunFaults : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        driver_.SetRasterType(1);
+        driver_.SetResult(22, 1);
+        data_.reserve(64);
+    }
+    void TearDown() override {
+        // Review blocks the frame received belong to the host, that is to the test.
+        for (const FrameMessage& m : frame_.Seen(kReviewMessage)) RMM_Free(reinterpret_cast<void*>(m.lParam));
+        HostTest::TearDown();
+    }
+    // Queues one answer of ordinal 11 with data of its own.
+    void QueuePage(int32_t status, const std::string& bytes, uint32_t kind = kPageInMemory) {
+        ASSERT_LT(data_.size(), data_.capacity()) << "data_ must not move";
+        data_.push_back(bytes);
+        RasterPage page{};
+        page.Data = &data_.back()[0];
+        page.DataSize = static_cast<uint32_t>(bytes.size());
+        page.Width = 64;
+        page.Height = static_cast<uint32_t>(bytes.size() / 8);
+        page.Resolution = 200;
+        page.BitLayout = kLayoutBilevel;
+        page.Kind = kind;
+        TdcPage answer{};
+        memcpy(answer.Record, &page, sizeof page);
+        answer.Status = status;
+        answer.ParamIndex = -1;
+        ASSERT_EQ(driver_.QueuePage(&answer), 1);
+    }
+    // A driver page file (Kind 3): Data names the file the driver wrote.
+    void QueueDriverFile(int32_t status, const std::string& path) { QueuePage(status, path + '\0', kPageDriverFile); }
+    // The test's own lines go first: the profile reader takes a key's first line.
+    HWND Start(const std::string& ini, const std::string& savePath = "", bool imageIgnore = true,
+               const char* bilevelFormat = "1000") {
+        WriteIni(ini + "SavePath=" + (savePath.empty() ? dir_.Path() : savePath) + "\r\nImageIgnore=" +
+                 (imageIgnore ? "ON" : "OFF") + "\r\nBilevelFormat=" + bilevelFormat + "\r\n");
+        HWND dialog = OpenDialog();
+        if (dialog) mod_.SetScanParameter(300, "VISIBLE");
+        return dialog;
+    }
+    void PressScan(HWND dialog) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(10000, BN_CLICKED), 0); }
+    std::string Read(const std::string& path) {
+        std::string b;
+        ReadWholeFile(path, &b);
+        return b;
+    }
+    std::string ControlText(HWND dialog, int id) {
+        char text[260] = "";
+        GetDlgItemTextA(dialog, id, text, sizeof text);
+        return text;
+    }
+    HST_Record Host() {
+        HST_Record r;
+        HST_GetRecord(&r);
+        return r;
+    }
+    std::vector<FrameMessage> CloseRequests() {
+        std::vector<FrameMessage> out;
+        for (const FrameMessage& m : frame_.Seen(WM_COMMAND))
+            if (m.wParam == kHostCloseCommand) out.push_back(m);
+        return out;
+    }
+    // The position in the driver's call log of the n-th call (from 0) of an ordinal; -1 when absent.
+    int CallIndex(int ordinal, int n) {
+        for (int i = 0, seen = 0; i < driver_.CallCount(); ++i) {
+            TdcCall c{};
+            if (driver_.GetCall(i, &c) && c.Ordinal == ordinal && seen++ == n) return i;
+        }
+        return -1;
+    }
+    // The custom-procedure library under the name the module loads as a library, in SystemDir.
+    bool InstallCustomProc() {
+        char exe[MAX_PATH + 1] = "";
+        DWORD n = GetModuleFileNameA(nullptr, exe, MAX_PATH);
+        if (n == 0 || n >= MAX_PATH) return false;
+        exe[n] = '\0';
+        std::string dll = exe;
+        dll = dll.substr(0, dll.find_last_of('\\') + 1) + "customproc.dll";
+        return CopyFileA(dll.c_str(), dir_.File("CUSTOMPROC.DLL").c_str(), FALSE) != 0;
+    }
+    // The procedure calls recorded so far, one field list per call.
+    std::vector<std::vector<std::string>> ProcCalls() {
+        std::vector<std::vector<std::string>> calls;
+        for (const std::string& line : Split(Read(dir_.File("calls.txt")), '\n'))
+            if (!line.empty()) calls.push_back(Split(line, '|'));
+        return calls;
+    }
+
+    // data_ must not move while the driver holds pointers into it.
+    std::vector<std::string> data_ = std::vector<std::string>();
+};
+
+TEST_F(ScanRunFaults, StopDuringABatchRunAbortsTheRequestAndKeepsTheDocuments) {
+    InRun run;
+    ASSERT_TRUE(run.Ok());
+    HWND dialog = Start("Review=ON\r\nAutoName=ON\r\nBatchScan=ON\r\nFileTemplate=SCAN####\r\nTemplateValues=0004\r\n"
+                        "FileName=SCAN0004\r\n");
+    ASSERT_NE(dialog, nullptr);
+    std::string first(800, 'A'), second(800, 'B');
+    QueuePage(0, first);
+    QueuePage(0, second);
+    std::string labelDuring;
+    int abortsBefore = -1;
+    // After the first document, while the second page's request is under way: Stop.
+    run.step = [&] {
+        if (run.Runs() > 1) return;
+        labelDuring = ControlText(dialog, 10000);
+        abortsBefore = driver_.CountCalls(19);
+        PressScan(dialog);
+    };
+    {
+        StepAfterReview trigger(frame_.Handle(), &run);
+        DialogAnswerer boxes;
+        // The driver has nothing more to give after its abort; a batch run then asks as usual.
+        boxes.ExpectBox("Out of Paper", "Continue Scanning?", IDCANCEL);
+        PressScan(dialog);
+    }
+    ASSERT_GE(run.Runs(), 1);
+    EXPECT_EQ(labelDuring, "&Stop");
+    EXPECT_EQ(abortsBefore, 0);
+    EXPECT_EQ(driver_.CountCalls(19), 1);
+    // The abort reached the driver during the second request, before that page was released.
+    int abort = CallIndex(19, 0), secondScan = CallIndex(11, 1), secondRelease = CallIndex(18, 1);
+    EXPECT_GT(abort, secondScan) << driver_.CallSequence();
+    EXPECT_LT(abort, secondRelease) << driver_.CallSequence();
+    EXPECT_GE(driver_.CountCalls(14), 2) << "Stop saves the settings through the driver";
+    EXPECT_EQ(Read(dir_.File("SCAN0004.MIL")).substr(2048), first);
+    EXPECT_EQ(Read(dir_.File("SCAN0005.MIL")).substr(2048), second);
+    EXPECT_FALSE(FileExists(dir_.File("mpscan.tmp")));
+    // The run is over and the dialog ready for the next one.
+    EXPECT_EQ(ControlText(dialog, 10000), "&Scan");
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 10000)));
+    QueuePage(0, std::string(80, 'C'));
+    DialogAnswerer again;
+    again.ExpectBox("Out of Paper", "Continue Scanning?", IDCANCEL);
+    PressScan(dialog);
+    EXPECT_EQ(Read(dir_.File("SCAN0006.MIL")).substr(2048), std::string(80, 'C'));
+    EXPECT_EQ(Close(), 0);
+}
+
+TEST_F(ScanRunFaults, CloseBoxAndCancelAreRefusedDuringARunAndAskTheHostAfterIt) {
+    InRun run;
+    ASSERT_TRUE(run.Ok());
+    struct Way {
+        const char* name;
+        bool closeBox;
+    } ways[] = {{"close box", true}, {"Cancel", false}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        HWND dialog = Start("AutoName=OFF\r\nFileName=RUN\r\n");
+        ASSERT_NE(dialog, nullptr);
+        DeleteFileA(dir_.File("RUN.MIL").c_str());
+        QueuePage(0, std::string(64, 'r'));
+        auto proc = reinterpret_cast<DLGPROC>(GetWindowLongPtrA(dialog, DWLP_DLGPROC));
+        ASSERT_NE(proc, nullptr);
+        INT_PTR during = -1;
+        bool cancelEnabled = true;
+        run.step = [&] {
+            cancelEnabled = IsWindowEnabled(GetDlgItem(dialog, IDCANCEL)) != 0;
+            if (way.closeBox) {
+                // The procedure's own answer, then the close box as the system delivers it.
+                during = proc(dialog, WM_CLOSE, 0, 0);
+                SendMessageA(dialog, WM_CLOSE, 0, 0);
+            }
+            // A disabled Cancel button cannot be pressed; its state is what refuses it.
+        };
+        frame_.Clear();
+        run.Post();
+        PressScan(dialog);
+        run.step = nullptr;
+        ASSERT_GT(run.Runs(), 0);
+        if (way.closeBox) {
+            EXPECT_EQ(during, FALSE);
+        }
+        EXPECT_FALSE(cancelEnabled);
+        EXPECT_TRUE(CloseRequests().empty())
+            << "the close box asked the host to close (WM_COMMAND 1030) while the run was under way: the "
+               "refused WM_CLOSE (FALSE) falls through to the default dialog handling, which posts IDCANCEL, "
+               "and the Cancel command does not refuse during a run";
+        EXPECT_EQ(Read(dir_.File("RUN.MIL")).substr(2048), std::string(64, 'r'));
+        frame_.Clear();
+        // After the run the same action asks the host to close, once.
+        if (way.closeBox) {
+            EXPECT_EQ(proc(dialog, WM_CLOSE, 0, 0), TRUE);
+        } else {
+            SendMessageA(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+        }
+        auto requests = CloseRequests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].lParam, 0);
+        EXPECT_EQ(Close(), 0);
+    }
+}
+
+TEST_F(ScanRunFaults, RescanDeletesTheDriversPageFileAndContinueKeepsIt) {
+    HWND dialog = Start("AutoName=OFF\r\nFileName=DRVPAGE\r\n");
+    ASSERT_NE(dialog, nullptr);
+    std::string firstFile = dir_.File("DRV1.PAG"), secondFile = dir_.File("DRV2.PAG");
+    std::string secondBytes = "driver's own page file " + std::string(300, 'd');
+    ASSERT_TRUE(WriteTextFile(firstFile, "stale scan"));
+    ASSERT_TRUE(WriteTextFile(secondFile, secondBytes));
+    QueueDriverFile(5, firstFile);
+    QueueDriverFile(5, secondFile);
+    DialogAnswerer dialogs;
+    dialogs.ExpectDialog("Warning", [](HWND d, void*) { PostMessageA(d, WM_COMMAND, 1048, 0); }, nullptr);  // Rescan
+    dialogs.ExpectDialog("Warning", [](HWND d, void*) { PostMessageA(d, WM_COMMAND, 1049, 0); }, nullptr);  // Continue
+    PressScan(dialog);
+    EXPECT_EQ(dialogs.Count(), 2u);
+    EXPECT_FALSE(FileExists(firstFile)) << "Rescan leaves the driver's page file behind";
+    // The kept page is the driver's file, placed under the target name.
+    EXPECT_EQ(Read(dir_.File("DRVPAGE.MIL")), secondBytes);
+    EXPECT_FALSE(FileExists(dir_.File("mpscan.tmp")));
+    EXPECT_EQ(Close(), 0);
+}
+
+TEST_F(ScanRunFaults, FullOrReadOnlyDiskLosesNoEarlierDocumentAndLeavesNoPartialFile) {
+    struct Case {
+        const char* name;
+        bool readOnly;
+        size_t pageBytes;
+        bool textNamesPath;  // message 92 names the full path; the write failure names nothing
+        const char* text;
+    } cases[] = {
+        {"full disk", false, 400 * 1024, false, "Could not write raster data."},
+        {"read-only directory", true, 800, true, " cannot be opened for output."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TmpfsMount disk(256);
+        if (!disk.Ok()) GTEST_SKIP() << disk.Why();
+        std::string earlier(100 * 1024, '\0');
+        for (size_t i = 0; i < earlier.size(); ++i) earlier[i] = static_cast<char>(i * 7 + 3);
+        ASSERT_TRUE(WriteTextFile(disk.File("EARLIER.MIL"), earlier));
+        if (c.readOnly) { ASSERT_TRUE(disk.RemountReadOnly()); }
+        HWND dialog = Start("AutoName=OFF\r\nFileName=NEWPAGE\r\n", disk.WindowsPath());
+        ASSERT_NE(dialog, nullptr);
+        QueuePage(0, std::string(c.pageBytes, 'p'));
+        {
+            DialogAnswerer boxes;
+            boxes.ExpectBox("Host Scan", "", IDOK);
+            PressScan(dialog);
+            ASSERT_EQ(boxes.Count(), 1u);
+            std::string expected = c.text;
+            if (c.textNamesPath) expected = "File " + disk.File("NEWPAGE.MIL") + expected;
+            EXPECT_STRCASEEQ(boxes.Record(0).text.c_str(), expected.c_str());
+        }
+        EXPECT_EQ(Read(disk.File("EARLIER.MIL")), earlier);
+        std::vector<std::string> left = Listing(disk.WindowsPath());
+        EXPECT_EQ(left.size(), 1u) << Joined(left);
+        // The run ended normally: the driver released the page and the dialog is idle.
+        EXPECT_EQ(driver_.CountCalls(18), 1);
+        EXPECT_EQ(ControlText(dialog, 10000), "&Scan");
+        EXPECT_EQ(Close(), 0);
+        driver_.Reset();
+        driver_.SetRasterType(1);
+        driver_.SetResult(22, 1);
+    }
+}
+
+TEST_F(ScanRunFaults, AcceptProcGetsTheDocumentAndItsRefusalKeepsTheFile) {
+    ASSERT_TRUE(InstallCustomProc());
+    EnvVar record("CUSTOMPROC_RECORD", dir_.File("calls.txt"));
+    for (int result : {1, 0}) {
+        SCOPED_TRACE(result);
+        EnvVar answer("CUSTOMPROC_RESULT", std::to_string(result));
+        DeleteFileA(dir_.File("calls.txt").c_str());
+        std::string name = "ACC" + std::to_string(result);
+        HWND dialog = Start("AcceptProc=CUSTOMPROC.DLL, OnAccept\r\nAutoName=OFF\r\nFileName=" + name + "\r\n");
+        ASSERT_NE(dialog, nullptr);
+        std::string page(64, static_cast<char>('0' + result));
+        QueuePage(0, page);
+        PressScan(dialog);
+        auto calls = ProcCalls();
+        ASSERT_EQ(calls.size(), 1u);
+        ASSERT_EQ(calls[0].size(), 4u);
+        EXPECT_EQ(calls[0][0], "OnAccept");
+        EXPECT_STRCASEEQ(calls[0][1].c_str(), dir_.File("CUSTOMPROC.DLL").c_str());
+        EXPECT_STRCASEEQ(calls[0][2].c_str(), dir_.File(name + ".MIL").c_str());
+        EXPECT_EQ(calls[0][3], "0");  // no multipage document was opened
+        EXPECT_EQ(Read(dir_.File(name + ".MIL")).substr(2048), page);
+        EXPECT_EQ(Close(), 0);
+    }
+}
+
+TEST_F(ScanRunFaults, ScanProcGetsTheParameterListAndItsRefusalGivesNoPage) {
+    ASSERT_TRUE(InstallCustomProc());
+    EnvVar record("CUSTOMPROC_RECORD", dir_.File("calls.txt"));
+    for (int result : {1, 0}) {
+        SCOPED_TRACE(result);
+        EnvVar answer("CUSTOMPROC_RESULT", std::to_string(result));
+        DeleteFileA(dir_.File("calls.txt").c_str());
+        std::string name = "SCP" + std::to_string(result);
+        HWND dialog = Start("ScanProc=CUSTOMPROC.DLL, OnScan\r\nAcceptProc=CUSTOMPROC.DLL, OnAccept\r\n"
+                            "AutoName=OFF\r\nFileName=" + name + "\r\n");
+        ASSERT_NE(dialog, nullptr);
+        int scansBefore = driver_.CountCalls(11), releasesBefore = driver_.CountCalls(18);
+        if (result) QueuePage(0, std::string(64, 's'));
+        PressScan(dialog);
+        auto calls = ProcCalls();
+        ASSERT_GE(calls.size(), 1u);
+        ASSERT_EQ(calls[0].size(), 3u);
+        EXPECT_EQ(calls[0][0], "OnScan");
+        // The address of the list the driver's prepare entry has just filled.
+        int prepare = CallIndex(20, driver_.CountCalls(20) - 1);
+        TdcCall call{};
+        ASSERT_TRUE(driver_.GetCall(prepare, &call));
+        EXPECT_EQ(strtoul(calls[0][2].c_str(), nullptr, 16), call.Args[0]) << calls[0][2];
+        EXPECT_EQ(calls[0][2].find_first_not_of("0123456789abcdef"), std::string::npos) << calls[0][2];
+        if (result) {
+            ASSERT_EQ(calls.size(), 2u);
+            EXPECT_EQ(calls[1][0], "OnAccept");
+            EXPECT_EQ(driver_.CountCalls(11), scansBefore + 1);
+            EXPECT_EQ(Read(dir_.File(name + ".MIL")).substr(2048), std::string(64, 's'));
+        } else {
+            // A refusal is no page: the scan entry is not asked, nothing is accepted, no file.
+            EXPECT_EQ(calls.size(), 1u) << "a refused request reached the accept step";
+            EXPECT_EQ(driver_.CountCalls(11), scansBefore);
+            EXPECT_EQ(driver_.CountCalls(18), releasesBefore + 1);
+            EXPECT_GT(CallIndex(18, releasesBefore), prepare);
+            EXPECT_FALSE(FileExists(dir_.File(name + ".MIL")));
+            EXPECT_FALSE(FileExists(dir_.File("mpscan.tmp")));
+            EXPECT_EQ(Host().NotifyPages, 1);  // a failed single request still counts one page
+        }
+        EXPECT_EQ(Close(), 0);
+    }
+}
+
+// The driver's control 10010 with notification 1 rejects the page that is
+// being accepted; the accept step waits in the Save As dialog for an existing name.
+TEST_F(ScanRunFaults, RejectProcRunsWhenTheOpenPageIsRejectedAndTheBlockFileGoes) {
+    ASSERT_TRUE(InstallCustomProc());
+    EnvVar record("CUSTOMPROC_RECORD", dir_.File("calls.txt"));
+    EnvVar answer("CUSTOMPROC_RESULT", "1");
+    ASSERT_TRUE(WriteTextFile(dir_.File("KEEP.MIL"), "earlier document"));
+    HWND dialog = Start("RejectProc=CUSTOMPROC.DLL, OnReject\r\nAutoName=OFF\r\nFileName=KEEP\r\n");
+    ASSERT_NE(dialog, nullptr);
+    QueuePage(4, std::string(1000, 'a'));
+    QueuePage(0, std::string(500, 'b'));
+    InRun run;
+    ASSERT_TRUE(run.Ok());
+    bool blockFileBefore = false;
+    int releasesBefore = -1;
+    run.step = [&] {
+        blockFileBefore = FileExists(dir_.File("SCN.TMP"));
+        releasesBefore = driver_.CountCalls(18);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(10010, 1), 0);
+    };
+    DialogAnswerer dialogs;
+    StepOnActivation trigger("Save As", &run);
+    ASSERT_TRUE(trigger.Ok());
+    dialogs.ExpectFileDialog("Save As", "", -1, IDCANCEL);
+    PressScan(dialog);
+    ASSERT_EQ(run.Runs(), 1);
+    EXPECT_TRUE(blockFileBefore);
+    auto calls = ProcCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0][0], "OnReject");
+    EXPECT_FALSE(FileExists(dir_.File("SCN.TMP"))) << "the rejected page's block file stayed";
+    EXPECT_GT(driver_.CountCalls(18), releasesBefore);
+    EXPECT_EQ(Read(dir_.File("KEEP.MIL")), "earlier document");
+    EXPECT_EQ(Close(), 0);
+}
+
+TEST_F(ScanRunFaults, ClosingCallWithTheKeepFileFormatPlacesOnlyAWrittenTemporaryFile) {
+    struct Case {
+        const char* name;
+        bool outsideTempFile;  // something outside the module wrote SCAN.TMP, the target is gone
+        bool showHost;
+        int32_t result;
+    } cases[] = {
+        {"no temporary file", false, false, 0},
+        {"no temporary file, show host", false, true, 1},
+        {"temporary file written outside", true, false, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string name = "KEPT" + std::to_string(++n);
+        if (c.showHost) {
+            auto* block = static_cast<uint32_t*>(RMM_CallocName(1, kInitialParameterWords * 4, "host", 1));
+            ASSERT_NE(block, nullptr);
+            block[kInitShowHost] = 1;
+            ASSERT_EQ(mod_.SetInitialParamaters(block), 0);
+        }
+        HWND dialog = Start("AutoName=OFF\r\nFileName=" + name + "\r\n", "", false, "-2");
+        ASSERT_NE(dialog, nullptr);
+        std::string page(1000, 'k');
+        QueuePage(4, page.substr(0, 600));
+        QueuePage(0, page.substr(600));
+        PressScan(dialog);
+        std::string target = dir_.File(ControlText(dialog, 10006));
+        std::string saved = Read(target);
+        ASSERT_EQ(saved.size(), 2048u + page.size()) << target;
+        EXPECT_EQ(saved.substr(2048), page);
+        if (c.outsideTempFile) {
+            ASSERT_TRUE(DeleteFileA(target.c_str()));
+            ASSERT_TRUE(WriteTextFile(dir_.File("SCAN.TMP"), "written outside"));
+        }
+        int showsBefore = Host().ShowMivoraCalls;
+        int32_t closing;
+        {
+            DialogAnswerer none;  // no Save As question for a file that was never written
+            closing = Close();
+            EXPECT_EQ(none.Count(), 0u);
+        }
+        EXPECT_EQ(closing, c.result);
+        EXPECT_EQ(result_.RasterFormat, -2);
+        EXPECT_STRCASEEQ(result_.TempFileName, dir_.File("SCAN.TMP").c_str());
+        EXPECT_STRCASEEQ(result_.TargetFileName, target.c_str());
+        EXPECT_EQ(Read(target), c.outsideTempFile ? std::string("written outside") : saved);
+        EXPECT_FALSE(FileExists(dir_.File("SCAN.TMP")));
+        HST_Record host = Host();
+        EXPECT_EQ(host.ShowMivoraCalls - showsBefore, c.showHost ? 1 : 0);
+        if (c.showHost) { EXPECT_EQ(host.ShowMivoraLast, 6); }
+        EXPECT_EQ(mod_.GetInitialParamaters(), nullptr);
+    }
+}
+
+// A multipage document whose target is blocked when it ends stays in the work
+// file with a log line; the next run sets it aside before its own document starts.
+struct Blocker {
+    HWND scanDialog;
+    std::string directory;
+    std::string target;
+};
+
+// Inside the run, between the first page and the end of the document.
+void BlockTargetAndRescan(HWND warning, void* context) {
+    auto* b = static_cast<Blocker*>(context);
+    char name[260] = "";
+    GetDlgItemTextA(b->scanDialog, 10006, name, sizeof name);
+    b->target = b->directory + "\\" + name;
+    CreateDirectoryA(b->target.c_str(), nullptr);
+    PostMessageA(warning, WM_COMMAND, 1048, 0);
+}
+
+TEST_F(ScanRunFaults, ADocumentThatCannotReachItsTargetIsKeptAndSetAside) {
+    HWND dialog = Start("Multipage=ON\r\nAutoName=OFF\r\nFileName=MULTI\r\n");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(IsDlgButtonChecked(dialog, 10019), BST_CHECKED);
+    std::string page(640, 'm');
+    QueuePage(0, page);
+    QueuePage(5, std::string(64, 'x'));  // settings changed: the warning runs the step, then Rescan
+    QueuePage(7, std::string());         // the driver ends the document
+    Blocker blocker{dialog, dir_.Path(), ""};
+    {
+        DialogAnswerer dialogs;
+        dialogs.ExpectDialog("Warning", BlockTargetAndRescan, &blocker);
+        PressScan(dialog);
+    }
+    ASSERT_FALSE(blocker.target.empty());
+    std::string work = dir_.File("mpscan.tmp");
+    std::string kept = Read(work);
+    EXPECT_NE(kept.find(page), std::string::npos) << "the page is not in " << work;
+    std::string log = Log();
+    EXPECT_NE(Upper(log).find(Upper(work)), std::string::npos) << log;
+    ASSERT_TRUE(RemoveDirectoryA(blocker.target.c_str()));
+    EXPECT_EQ(Close(), 0);
+
+    // The next document: the earlier one moves aside, named in the log.
+    dialog = Start("Multipage=OFF\r\nAutoName=OFF\r\nFileName=NEXT\r\n");
+    ASSERT_NE(dialog, nullptr);
+    QueuePage(0, std::string(64, 'n'));
+    PressScan(dialog);
+    EXPECT_EQ(Read(dir_.File("NEXT.MIL")).substr(2048), std::string(64, 'n'));
+    EXPECT_FALSE(FileExists(work));
+    std::string aside;
+    if (!kept.empty())
+        for (const std::string& name : Listing(dir_.Path()))
+            if (Read(dir_.File(name)) == kept) aside = dir_.File(name);
+    ASSERT_FALSE(aside.empty()) << "the earlier document is gone: " << Joined(Listing(dir_.Path()));
+    EXPECT_NE(Upper(Log()).find(Upper(aside)), std::string::npos) << Log();
+    EXPECT_EQ(Close(), 0);
+}
+
+}  // namespace
