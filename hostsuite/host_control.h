@@ -37,7 +37,8 @@ void __cdecl HST_SetFrameWindow(HWND frame);
 void __cdecl HST_SetConfigFile(const char* directory, const char* fileName);
 void __cdecl HST_SetSystemPath(const char* path);
 // The defaults record of CFG_GetDefaults: current format code and the format chain,
-// in the order given. Texts longer than their fields are cut.
+// in the order given. Texts longer than their fields are cut. A loaded or reset suite
+// holds the formats its imaging libraries write (host_formats.h), current format 1.
 void __cdecl HST_SetDefaults(int32_t currentFormat, const HST_Format* formats, int count);
 // Makes CFG_GetDefaults return null (no defaults record at all) until the next
 // HST_SetDefaults or HST_Reset.
@@ -51,6 +52,11 @@ long __cdecl HST_BadFrees(void);
 
 // Files opened by FLR_OpenFile and not yet closed by FLR_Close.
 long __cdecl HST_OpenFiles(void);
+
+// Imaging objects alive: layers (DOC_CreateLayer until OBJ_DestroyObject) and page
+// headers with their pages (HEL_AllocateHeader until HEL_FreeHeader). They live on the
+// process heap, so HST_LiveBlocks does not count them.
+long __cdecl HST_LiveImagingObjects(void);
 
 // What the module told the host.
 struct HST_Record {

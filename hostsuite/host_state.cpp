@@ -1,9 +1,11 @@
 // The state the stand-in libraries share, set by the host program through the
 // control interface and read by CFG_, COM_, API_ and SEL_.
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 
 #include "host_control.h"
+#include "host_formats.h"
 #include "host_suite.h"
 #include "rmm_memory.h"
 #include "sel_system.h"
@@ -52,6 +54,8 @@ FormatNode g_nodes[HST_MaxFormats];
 bool g_noDefaults;
 HST_Record g_record;
 int32_t g_guiSerial;
+// Layers and page headers of the imaging libraries (process heap, not RMM blocks).
+std::atomic<long> g_imagingObjects{0};
 
 // Caller holds g_lock.
 void BuildDefaults(int32_t currentFormat, const HST_Format* formats, int count) {
@@ -71,6 +75,19 @@ void BuildDefaults(int32_t currentFormat, const HST_Format* formats, int count) 
     g_noDefaults = false;
 }
 
+// Caller holds g_lock (or is the loader, before any thread can call). The formats the
+// imaging libraries write, current format first.
+void BuildHostFormatDefaults() {
+    HST_Format formats[hostsuite::kHostFormatCount];
+    for (int i = 0; i < hostsuite::kHostFormatCount; ++i)
+        formats[i] = {hostsuite::kHostFormats[i].Name, hostsuite::kHostFormats[i].Extension,
+                      hostsuite::kHostFormats[i].Code};
+    BuildDefaults(hostsuite::kHostDefaultFormat, formats, hostsuite::kHostFormatCount);
+}
+
+// The suite starts as a reset leaves it.
+const bool g_defaultsBuilt = (BuildHostFormatDefaults(), true);
+
 }  // namespace
 
 extern "C" {
@@ -80,7 +97,7 @@ void __cdecl HST_Reset(void) {
         SrwGuard guard(g_lock);
         g_frame = nullptr;
         memset(&g_config, 0, sizeof g_config);
-        BuildDefaults(0, nullptr, 0);
+        BuildHostFormatDefaults();
         memset(&g_record, 0, sizeof g_record);
         g_guiSerial = 0;
     }
@@ -182,5 +199,8 @@ void __cdecl HST_NoteScanComplete(void* docWin, const void* record, int pages, i
               sizeof named->Directory);
 }
 
-}  // extern "C"
+long __cdecl HST_LiveImagingObjects(void) { return g_imagingObjects.load(); }
 
+void __cdecl HST_NoteImagingObject(int delta) { g_imagingObjects += delta; }
+
+}  // extern "C"

@@ -1,5 +1,7 @@
-// MSG_: the host's string table. Its raster format names (identifiers 289 to 347)
-// read "Host Format <code>", the code being the host's number for that format.
+// MSG_: the host's string table. The raster format names (identifiers 289 to 347) of
+// the formats this host writes are their names in host_formats.h; the others read
+// "Host Format <code>", the code being the host's number for that format.
+#include "host_formats.h"
 #include "host_suite.h"
 #include "suite_util.h"
 
@@ -11,9 +13,7 @@ struct HostString {
 };
 
 const HostString kHostStrings[] = {
-    {289, "Host Format 1"},
     {290, "Host Format 49"},
-    {292, "Host Format 2"},
     {293, "Host Format 3"},
     {294, "Host Format 11"},
     {295, "Host Format 12"},
@@ -21,7 +21,6 @@ const HostString kHostStrings[] = {
     {297, "Host Format 14"},
     {298, "Host Format 15"},
     {299, "Host Format 33"},
-    {300, "Host Format 32"},
     {301, "Host Format 41"},
     {302, "Host Format 4"},
     {303, "Host Format 5"},
@@ -72,6 +71,7 @@ extern "C" {
 char* WINAPI MSG_LoadString(int id, char* buffer, int size) {
     if (!buffer || size <= 0) return nullptr;
     const char* text = "";
+    if (const hostsuite::HostFormatInfo* format = hostsuite::HostFormatOfString(id)) text = format->Name;
     for (const HostString& entry : kHostStrings) {
         if (entry.Id == id) {
             text = entry.Text;

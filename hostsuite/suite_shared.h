@@ -23,4 +23,7 @@ void __cdecl HST_NoteDocWin(int32_t secondWord, void* object);
 // record: the FileSpecification of the scanned document (519 bytes), or null.
 void __cdecl HST_NoteScanComplete(void* docWin, const void* record, int pages, int flag);
 
+// Counts an imaging object made (+1) or released (-1) by Mivora05, 10 or 14.
+void __cdecl HST_NoteImagingObject(int delta);
+
 }  // extern "C"

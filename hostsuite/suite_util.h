@@ -10,7 +10,9 @@ namespace hostsuite {
 // Copies at most n - 1 characters of at most srcMax and always terminates; false when cut.
 inline bool CopyTextN(char* dst, size_t n, const char* src, size_t srcMax = PTRDIFF_MAX) {
     if (!dst || n == 0) return false;
-    size_t len = src ? strnlen(src, srcMax) : 0, k = len < n - 1 ? len : n - 1;
+    size_t len = 0;
+    while (src && len < srcMax && src[len]) ++len;  // a field need not be terminated
+    size_t k = len < n - 1 ? len : n - 1;
     if (k) memmove(dst, src, k);
     dst[k] = '\0';
     return k == len;

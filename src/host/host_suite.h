@@ -36,11 +36,11 @@ void* WINAPI RMM_AllocName(UINT count, UINT size, const char* source, int line);
 int WINAPI RMM_Free(void* block);
 int WINAPI FLR_SplitPath(const char* path, char* directory, char* fileName);
 int WINAPI FLR_FullFileName(char* out, const char* fileName, const char* directory);
-int WINAPI FLR_FileExists(const FileSpecification* spec);
-int WINAPI FLR_OpenFile(const FileSpecification* spec, int mode, int32_t* handle);
+int WINAPI FLR_FileExists(const FileSpecification* fileSpec);
+int WINAPI FLR_OpenFile(const FileSpecification* fileSpec, int mode, int32_t* handle);
 int WINAPI FLR_Seek(int32_t handle, LONG offset, int origin);
 int WINAPI FLR_Close(int32_t handle);
-int WINAPI FLR_DeleteFile(const FileSpecification* spec);
+int WINAPI FLR_DeleteFile(const FileSpecification* fileSpec);
 int WINAPI FLR_Rename(const FileSpecification* from, const FileSpecification* to);
 char* WINAPI MSG_LoadString(int id, char* buffer, int size);
 const char* WINAPI SEL_GetSystemPath(void);
@@ -62,7 +62,7 @@ void* WINAPI COM_GetDocWinObject(int32_t* record);
 int WINAPI API_NotifyScanComplete(void* docWin, int32_t* record, int pages, int flag);
 
 // Mivora05: documents.
-void* WINAPI DOC_CreateLayer(const char* title, const FileSpecification* spec,
+void* WINAPI DOC_CreateLayer(const char* title, const FileSpecification* fileSpec,
                              int a, int b, int c, int d, int e);
 int WINAPI DOC_LoadAllData(void* layer);
 
@@ -76,7 +76,7 @@ int WINAPI HEL_FreeHeader(void* header);
 // Mivora14: imaging objects.
 void* WINAPI ISL_GetProperty(void* layer, int id);
 void* WINAPI ISL_GetViewProperty(void* layer, int id);
-int WINAPI ISL_PrepareObjectForSave(void* layer, const FileSpecification* spec, int code,
+int WINAPI ISL_PrepareObjectForSave(void* layer, const FileSpecification* fileSpec, int code,
                                     const char* title, int rotation, int flags);
 int WINAPI ISL_SaveObject(void* layer, int a, int b);
 int WINAPI OBJ_DestroyObject(void* object);

@@ -14,12 +14,12 @@ void Put32(void* record, size_t offset, int32_t value) {
 }
 }  // namespace
 
-void MakeFileSpecification(const char* path, FileSpecification* spec) {
-    memset(spec, 0, sizeof *spec);
-    char directory[kCfgDirectoryBytes + 1] = "", name[sizeof spec->Name] = "";
+void MakeFileSpecification(const char* path, FileSpecification* fileSpec) {
+    memset(fileSpec, 0, sizeof *fileSpec);
+    char directory[kCfgDirectoryBytes + 1] = "", name[sizeof fileSpec->Name] = "";
     FLR_SplitPath(path, directory, name);
-    CopyText(spec->Name, name);
-    CopyText(spec->Directory, directory);
+    CopyText(fileSpec->Name, name);
+    CopyText(fileSpec->Directory, directory);
 }
 
 int ConvertToExternalFormat(const char* path, int32_t code, int32_t rotation, int32_t mirror, int32_t invert) {
@@ -27,9 +27,9 @@ int ConvertToExternalFormat(const char* path, int32_t code, int32_t rotation, in
     if (shortCode == kFormatKeepFile) return 1;
     rotation %= 360;
     if (rotation != 90 && rotation != 180 && rotation != 270) rotation = 0;
-    FileSpecification spec;
-    MakeFileSpecification(path, &spec);
-    void* layer = DOC_CreateLayer(kScannedTitle, &spec, 2, 0, 1, 3, 0);
+    FileSpecification fileSpec;
+    MakeFileSpecification(path, &fileSpec);
+    void* layer = DOC_CreateLayer(kScannedTitle, &fileSpec, 2, 0, 1, 3, 0);
     if (!layer) return 0;
     if (DOC_LoadAllData(layer) != 0) {
         OBJ_DestroyObject(layer);
@@ -43,7 +43,7 @@ int ConvertToExternalFormat(const char* path, int32_t code, int32_t rotation, in
     Put32(view, 20, invert);
     Put32(view, 44, rotation);
     Put32(view, 48, mirror);
-    ISL_PrepareObjectForSave(layer, &spec, shortCode, kScannedTitle, rotation, 0);
+    ISL_PrepareObjectForSave(layer, &fileSpec, shortCode, kScannedTitle, rotation, 0);
     ISL_SaveObject(layer, 1, 0);
     OBJ_DestroyObject(layer);
     return 1;

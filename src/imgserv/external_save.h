@@ -4,7 +4,7 @@
 
 #include "host/host_suite.h"
 
-// A host file specification for a full path.
-void MakeFileSpecification(const char* path, FileSpecification* spec);
+// A host file record for a full path.
+void MakeFileSpecification(const char* path, FileSpecification* fileSpec);
 int ConvertToExternalFormat(const char* path, int32_t code, int32_t rotation, int32_t mirror, int32_t invert);
 int AppendToMultipageFile(const char* pageFile, const char* multipageFile);

@@ -67,12 +67,12 @@ int AbandonBlocks() {
 }
 
 // FileName and SavePath prefilled, then split from TargetFileName.
-void TargetSpecification(FileSpecification* spec) {
+void TargetSpecification(FileSpecification* fileSpec) {
     const ScanSettings& s = Settings();
-    memset(spec, 0, sizeof *spec);
-    CopyText(spec->Name, s.FileName);
-    CopyText(spec->Directory, s.SavePath);
-    FLR_SplitPath(CurrentScanState().TargetFileName, spec->Directory, spec->Name);
+    memset(fileSpec, 0, sizeof *fileSpec);
+    CopyText(fileSpec->Name, s.FileName);
+    CopyText(fileSpec->Directory, s.SavePath);
+    FLR_SplitPath(CurrentScanState().TargetFileName, fileSpec->Directory, fileSpec->Name);
 }
 
 void Deskew() {
@@ -94,12 +94,12 @@ bool MoveOrCopy(const char* from, const char* to) {
     return RenameFile(from, to) || CopyFileData(from, to);
 }
 
-void NotifyHostScanComplete(int32_t review, FileSpecification* spec, int pages, int flag) {
+void NotifyHostScanComplete(int32_t review, FileSpecification* fileSpec, int pages, int flag) {
     int32_t record[4] = {0, 0, 0, 0};
     COM_InitGUI(record);
     record[1] = review;
     void* docWin = COM_GetDocWinObject(record);
-    API_NotifyScanComplete(docWin, reinterpret_cast<int32_t*>(spec), pages, flag);
+    API_NotifyScanComplete(docWin, reinterpret_cast<int32_t*>(fileSpec), pages, flag);
 }
 
 int32_t OfferForReview(int pages) {
@@ -250,9 +250,9 @@ int StartScanRun() {
         }
         PlaceDocument();
         int32_t review = OfferForReview(pages);
-        FileSpecification spec;
-        TargetSpecification(&spec);
-        NotifyHostScanComplete(review, &spec, pages, 1);
+        FileSpecification fileSpec;
+        TargetSpecification(&fileSpec);
+        NotifyHostScanComplete(review, &fileSpec, pages, 1);
         if (r == 0 && s.AutoName) {
             char scratch[129] = "";
             NextAutoName(st.bFirstSide, scratch);

@@ -57,7 +57,8 @@ TEST_F(Settings_, EmptyFileLoadsDefaults) {
     EXPECT_EQ(strncmp(s.BilevelFormatList, "1, 2, 3, ", 9), 0);
     EXPECT_NE(strstr(s.BilevelFormatList, ", 48, 49"), nullptr);
     EXPECT_STREQ(s.GrayscaleFormatList, "6, 7, 20, 21, 32, 33, 34, 35, 36, 37, 38, 39");
-    EXPECT_STREQ(s.BilevelSaveExt, "");  // no host format has code 1
+    EXPECT_STREQ(s.BilevelSaveExt, "TIF");  // the host format of code 1
+    EXPECT_STREQ(s.GrayscaleSaveExt, "TIF");
     EXPECT_EQ(s.AutoName, 1);
     EXPECT_STREQ(s.FileName, "SCAN0000");
     EXPECT_STREQ(s.FileTemplate, "SCAN####");

@@ -1,0 +1,107 @@
+// The module's own conversion and append operations through the stand-in imaging
+// libraries: what a scan with the host's formats leaves on disk.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host_control.h"
+#include "imgserv/external_save.h"
+#include "iscan/format_names.h"
+#include "raster_pages.h"
+#include "temp_files.h"
+
+using namespace hostsuite_test;
+using testsupport::ReadWholeFile;
+using testsupport::TempDir;
+using testsupport::WriteTextFile;
+
+namespace {
+
+class ModuleChain : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HST_Reset();
+        blocks_ = HST_LiveBlocks();
+        ASSERT_TRUE(dir_.Ok());
+    }
+    void TearDown() override {
+        EXPECT_EQ(HST_LiveImagingObjects(), 0);
+        EXPECT_EQ(HST_OpenFiles(), 0);
+        EXPECT_EQ(HST_LiveBlocks(), blocks_);
+    }
+    std::string Write(const std::string& name, const std::string& bytes) {
+        std::string path = dir_.File(name);
+        EXPECT_TRUE(WriteTextFile(path, bytes));
+        return path;
+    }
+    void ExpectPixels(const std::string& path, int index, const Page& page) {
+        std::vector<uint8_t> got = Decode(path, index);
+        ASSERT_EQ(got.size(), page.pixels.size()) << path << "[" << index << "] did not decode";
+        EXPECT_TRUE(got == page.pixels) << path << "[" << index << "] decodes to other pixels";
+    }
+    TempDir dir_;
+    long blocks_ = 0;
+};
+
+TEST_F(ModuleChain, NamesOfTheDefaultChainGiveTheirCodes) {
+    const char* record = static_cast<const char*>(CFG_GetDefaults(1, 0));
+    ASSERT_NE(record, nullptr);
+    const char* node;
+    memcpy(&node, record + kDefaultsFirstNode, sizeof node);
+    int n = 0;
+    for (; node; memcpy(&node, node + kNodeNext, sizeof node), ++n) {
+        SCOPED_TRACE(node + kNodeName);
+        int32_t code;
+        memcpy(&code, node + kNodeCode, sizeof code);
+        EXPECT_EQ(FormatCodeOfName(node + kNodeName), code);
+    }
+    EXPECT_EQ(n, 3);
+}
+
+TEST_F(ModuleChain, ConversionRewritesTheModulesCalsFileAsHostTiff) {
+    Page page = MakePage(120, 64, true, 50);
+    std::string g4 = EncodeGroup4(page, dir_.Path());
+    ASSERT_FALSE(g4.empty());
+    std::string path = Write("SCAN0001.TIF", CalsFile(page, 300, 0, g4));
+    // 450 degrees reach the host as 90.
+    ASSERT_EQ(ConvertToExternalFormat(path.c_str(), 1, 450, 0, 0), 1);
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(path, &bytes));
+    std::vector<TiffDir> dirs;
+    ASSERT_TRUE(ReadTiffDirs(bytes, &dirs));
+    ASSERT_EQ(dirs.size(), 1u);
+    EXPECT_EQ(dirs[0].orientation, 8u);
+    EXPECT_TRUE(FirstStrip(bytes) == g4);
+    bool ok = false;
+    std::string info = TiffInfo(path, &ok);
+    EXPECT_TRUE(ok) << info;
+    ExpectPixels(path, 0, page);
+    EXPECT_EQ(ConvertToExternalFormat(dir_.File("missing.mil").c_str(), 1, 0, 0, 0), 0);
+}
+
+TEST_F(ModuleChain, AppendsCreateTheDocumentThenLinkPages) {
+    Page first = MakePage(70, 44, true, 60), second = MakePage(31, 17, false, 61);
+    std::string g4 = EncodeGroup4(first, dir_.Path());
+    ASSERT_FALSE(g4.empty());
+    std::string a = Write("A.TMP", CalsFile(first, 300, 0, g4));
+    std::string b = Write("B.TMP", ModuleTiff(second, 150, 1, GraySamples(second)));
+    std::string document = dir_.File("DOC.DAS");
+    ASSERT_EQ(AppendToMultipageFile(a.c_str(), document.c_str()), 1);
+    ASSERT_EQ(AppendToMultipageFile(b.c_str(), document.c_str()), 1);
+    bool ok = false;
+    std::string info = TiffInfo(document, &ok);
+    EXPECT_TRUE(ok) << info;
+    EXPECT_EQ(DirectoryCount(info), 2) << info;
+    ExpectPixels(document, 0, first);
+    ExpectPixels(document, 1, second);
+
+    std::string text = Write("TEXT.DAS", "no raster file");
+    EXPECT_EQ(AppendToMultipageFile(a.c_str(), text.c_str()), 0);
+    std::string after;
+    ASSERT_TRUE(ReadWholeFile(text, &after));
+    EXPECT_EQ(after, "no raster file");
+    EXPECT_EQ(AppendToMultipageFile(dir_.File("missing.tmp").c_str(), document.c_str()), 0);
+}
+
+}  // namespace
