@@ -217,3 +217,44 @@ TEST_F(ScanRun, FailedRequestsAndStatusCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Offsets of a TIFF's directories, following the links.
+std::vector<uint32_t> TiffDirectories(const std::string& b) {
+    std::vector<uint32_t> out;
+    auto u32 = [&](size_t at) { uint32_t v = 0; memcpy(&v, b.data() + at, 4); return v; };
+    auto u16 = [&](size_t at) { uint16_t v = 0; memcpy(&v, b.data() + at, 2); return v; };
+    for (uint32_t ifd = b.size() >= 8 ? u32(4) : 0; ifd && ifd + 2 <= b.size() && out.size() < 64;) {
+        out.push_back(ifd);
+        size_t next = ifd + 2 + 12u * u16(ifd);
+        if (next + 4 > b.size()) break;
+        ifd = u32(next);
+    }
+    return out;
+}
+
+TEST_F(ScanRun, MultipageGathersThePagesOfARunUntilTheDriverEndsTheDocument) {
+    Reserve();
+    for (const char* ignore : {"ON", "OFF"}) {
+        SCOPED_TRACE(ignore);
+        // Built-in G4 TIFF pages, or the host's G4 TIFF format (code 1).
+        HWND dialog = Start(std::string("ImageIgnore=") + ignore + "\r\nBilevelFormat=" +
+                            (std::string(ignore) == "ON" ? "1001" : "1") +
+                            "\r\nAutoName=OFF\r\nMultipage=ON\r\nReview=OFF\r\nFileName=BOOK" + ignore + "\r\n");
+        ASSERT_NE(dialog, nullptr);
+        for (int i = 0; i < 5; ++i) QueuePage(0, std::string(64 * (i + 1), static_cast<char>('A' + i)));
+        QueuePage(7, std::string(8, 'z'));  // the driver ends the document
+        DialogAnswerer boxes;  // no "Out of Paper": status 7 ends it
+        PressScan(dialog);
+        std::string doc = Read(std::string("BOOK") + ignore + ".TIF");
+        auto dirs = TiffDirectories(doc);
+        EXPECT_EQ(dirs.size(), 5u);
+        EXPECT_FALSE(FileExists(dir_.File("mpscan.tmp")));
+        HST_Record host = Host();
+        EXPECT_EQ(host.NotifyPages, 5);
+        EXPECT_EQ(Close(), 0);
+    }
+}
+
+}  // namespace
