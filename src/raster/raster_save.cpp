@@ -92,6 +92,23 @@ bool PutPageFileAt(const char* pageFile, const char* path) {
     RemoveFile(standIn);
     return false;
 }
+// A page kept after a failed conversion or append gets the extension of what
+// it holds (its built-in default format); the log says where it lies.
+void KeepPageFile(const RasterPage* page, const char* work, const char* what) {
+    const char* ext = DefaultRasterFormat(page) == kFormatCals ? "MIL" : "TIF";
+    char kept[kPathBytes];
+    CopyText(kept, work);
+    *ExtensionOf(kept) = '\0';
+    AppendText(kept, ".");
+    AppendText(kept, ext);
+    if (strcmp(kept, work) != 0 && PathExists(kept)) {
+        CopyText(kept, work);
+        *FilePartOf(kept) = '\0';
+        if (!MakeTempFileName(kept, ext)) CopyText(kept, work);
+    }
+    if (strcmp(kept, work) != 0 && !MoveFileExA(work, kept, 0)) CopyText(kept, work);
+    WriteLogLine(kLogError, "%s failed; the page is kept in %s.", what, kept);
+}
 }  // namespace
 
 int SaveRasterPage(RasterPage* page, char* name, int multipage, int32_t format) {
@@ -171,8 +188,7 @@ int SaveInExternalFormat(RasterPage* page, char* name, int multipage, int32_t fo
         CompleteFilePath(name, work, s.CurrentSaveExt);
         if (!SaveInBuiltInFormat(page, work, 0, kFormatPageDefault)) return 0;
         if (ConvertToExternalFormat(work, format, s.RasterRotation, s.Mirror, s.Invert)) return 1;
-        // The page stays on disk in its built-in format.
-        WriteLogLine(kLogError, "Conversion failed; the page is kept in %s.", work);
+        KeepPageFile(page, work, "Conversion");
         return 0;
     }
     bool ownWorkFile = page->Kind == kPageInMemory;
@@ -189,7 +205,8 @@ int SaveInExternalFormat(RasterPage* page, char* name, int multipage, int32_t fo
     char destination[kPathBytes];
     CompleteFilePath(name, destination, s.CurrentSaveExt);
     if (!AppendToMultipageFile(work, destination)) {
-        WriteLogLine(kLogError, "Append to %s failed; the page is kept in %s.", destination, work);
+        if (ownWorkFile) KeepPageFile(page, work, "Append");
+        else WriteLogLine(kLogError, "Append failed; the page is kept in %s.", work);
         return 0;
     }
     RemoveFile(work);
