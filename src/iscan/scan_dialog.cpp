@@ -159,34 +159,31 @@ void OnCancel() {
     AskHostToClose();
 }
 
-// Returns true with *result set when the module answers the command itself.
-bool OnCommand(HWND dialog, int id, int code, INT_PTR r, INT_PTR* result) {
+// The module's answer to a command; r, the driver hook's, where it gives none.
+INT_PTR OnCommand(HWND dialog, int id, int code, INT_PTR r) {
     ScanSettings& s = Settings();
     bool click = code == BN_CLICKED;
     switch (id) {
         case IDCANCEL:
-            if (!click) return false;
+            if (!click) return r;
             // The default handling of a refused close box sends Cancel too; a run
             // in progress is not ended from under itself.
             if (!Scanning()) OnCancel();
-            *result = TRUE;
-            return true;
+            return TRUE;
         case 10000:
-            if (!click) return false;
-            *result = OnScanButton(dialog);
-            return true;
+            if (!click) return r;
+            return OnScanButton(dialog);
         case 10002: {
-            if (!click) return false;
+            if (!click) return r;
             int remembered = COM_GetDialogId();
             COM_SetDialogId(ScanOptionsHostId(s.ScannerType));
             if (ShowScanOptionsDialog(dialog, DriverTable()) == 3) EndDialog(dialog, 3);
             COM_SetDialogId(remembered);
             FillFileNameControl(dialog, 10006);
-            *result = TRUE;
-            return true;
+            return TRUE;
         }
         case 10004: {
-            if (!click) return false;
+            if (!click) return r;
             int remembered = COM_GetDialogId();
             COM_SetDialogId(kBrowseHostId);
             if (ShowBrowseDialog(dialog)) {
@@ -196,13 +193,11 @@ bool OnCommand(HWND dialog, int id, int code, INT_PTR r, INT_PTR* result) {
                 SaveSavePath(&s);
             }
             COM_SetDialogId(remembered);
-            *result = TRUE;
-            return true;
+            return TRUE;
         }
         case 10006:
             if (code == EN_KILLFOCUS) ApplyFileNameControl(dialog, 10006);
-            *result = TRUE;
-            return true;
+            return TRUE;
         case 10005:
             if (click) s.BatchScan = Checked(dialog, 10005);
             break;
@@ -237,8 +232,7 @@ bool OnCommand(HWND dialog, int id, int code, INT_PTR r, INT_PTR* result) {
             if (click) s.Review = Checked(dialog, 1061);
             break;
     }
-    *result = r;
-    return true;
+    return r;
 }
 }  // namespace
 
@@ -337,11 +331,8 @@ extern "C" INT_PTR CALLBACK MainDlgProc(HWND dialog, UINT message, WPARAM wParam
             FinishScanRun();
             AskHostToClose();
             return TRUE;
-        case WM_COMMAND: {
-            INT_PTR result = r;
-            OnCommand(dialog, LOWORD(wParam), HIWORD(wParam), r, &result);
-            return result;
-        }
+        case WM_COMMAND:
+            return OnCommand(dialog, LOWORD(wParam), HIWORD(wParam), r);
         default:
             return r;
     }
