@@ -650,3 +650,59 @@ TEST_F(ScanRunFaults, ADocumentThatCannotReachItsTargetIsKeptAndSetAside) {
 }
 
 }  // namespace
+
+namespace {
+
+// The procedures in a real run of the virtual scanner: a multipage document of
+// the feeder's test pages, then a run whose ScanProc refuses every page.
+TEST_F(ScanRunFaults, ProceduresSteerARunOfTheVirtualScanner) {
+    ASSERT_TRUE(InstallCustomProc());
+    HMODULE vscan = LoadLibraryA("vscan.dll");
+    ASSERT_NE(vscan, nullptr);
+    EnvVar record("CUSTOMPROC_RECORD", dir_.File("calls.txt"));
+    for (int result : {1, 0}) {
+        SCOPED_TRACE(result);
+        EnvVar answer("CUSTOMPROC_RESULT", std::to_string(result));
+        DeleteFileA(dir_.File("calls.txt").c_str());
+        std::string name = "VS" + std::to_string(result);
+        WriteIni("SavePath=" + dir_.Path() + "\r\nImageIgnore=ON\r\nBilevelFormat=1001\r\nBilevelSaveExt=TIF\r\n"
+                 "AutoName=OFF\r\nMultipage=ON\r\nReview=OFF\r\nFileName=" + name + "\r\n"
+                 "AcceptProc=CUSTOMPROC.DLL, OnAccept\r\nScanProc=CUSTOMPROC.DLL, OnScan\r\n",
+                 "vscan.dll");
+        std::string vs = "[VirtualScanner]\r\nSource=TestPage\r\nTestPages=3\r\nResolution=100\r\nColor=Bilevel\r\n";
+        std::string text;
+        ReadWholeFile(ini_, &text);
+        WriteTextFile(ini_, text + vs);
+        FlushProfileCache(ini_);
+        ASSERT_EQ(Open(), 0);
+        ASSERT_EQ(mod_.OnScan(&result_, vscan, nullptr), 1);
+        HWND dialog = FindScanDialog(frame_.Handle());
+        ASSERT_NE(dialog, nullptr);
+        DialogAnswerer boxes;
+        boxes.ExpectBox("Out of Paper", "Continue Scanning?", IDCANCEL);
+        PressScan(dialog);
+        std::vector<std::string> accepts, scans;
+        for (const auto& call : ProcCalls()) {
+            if (call[0] == "OnAccept") accepts.push_back(call.back());
+            if (call[0] == "OnScan") scans.push_back(call[0]);
+        }
+        std::string doc = Read(dir_.File(name + ".TIF"));
+        if (result) {
+            // Every page was asked for, accepted with a rising page number, and gathered.
+            EXPECT_EQ(scans.size(), 4u);  // three pages, then the empty feeder
+            ASSERT_EQ(accepts.size(), 3u);
+            EXPECT_LT(std::stoi(accepts[0]), std::stoi(accepts[1]));
+            EXPECT_LT(std::stoi(accepts[1]), std::stoi(accepts[2]));
+            EXPECT_EQ(doc.substr(0, 4), std::string("II*\0", 4));
+        } else {
+            // Each refusal is no page: nothing accepted, nothing written.
+            EXPECT_GE(scans.size(), 1u);
+            EXPECT_TRUE(accepts.empty());
+            EXPECT_TRUE(doc.empty());
+        }
+        EXPECT_EQ(mod_.OnScan(&result_, vscan, nullptr), 0);
+    }
+    FreeLibrary(vscan);
+}
+
+}  // namespace

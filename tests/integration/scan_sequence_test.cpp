@@ -161,6 +161,14 @@ TEST_F(ScanRun, RememberedDriverValueTravels) {
     EXPECT_EQ(list[0].Id, kParamPreviousValue);
     EXPECT_EQ(list[0].Value, 2500);
     for (int i = 1; i < kDriverParameterCount; ++i) ASSERT_EQ(list[i].Id, 0) << i;
+    // In batch mode the entry's value is 0, whatever was remembered.
+    SendDlgItemMessageA(dialog, 10005, BM_CLICK, 0, 0);
+    DialogAnswerer boxes;
+    boxes.ExpectBox("Out of Paper", "Continue Scanning?", IDCANCEL);
+    PressScan(dialog);
+    ASSERT_GT(driver_.GetParameterList(20, list, sizeof list), 0);
+    EXPECT_EQ(list[0].Id, kParamPreviousValue);
+    EXPECT_EQ(list[0].Value, 0);
     EXPECT_EQ(Close(), 0);
 }
 
