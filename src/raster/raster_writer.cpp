@@ -182,8 +182,14 @@ int OpenRasterFile(const RasterPage* page, char* name, int multipage, int32_t fo
         w.appending = true;
     } else if (PathExists(path)) {
         if (Settings().AutoName) {
+            int32_t before = Settings().CurrentRasterFormat;
             if (!ShowSaveAsDialog(path, 1, 1)) return 0;
             CopyTextN(name, 129, path);
+            // When the format in force was asked for, a built-in type picked in the dialog is
+            // the one written; otherwise the one asked for.
+            int32_t chosen = Settings().CurrentRasterFormat;
+            if (format == before && chosen != before && chosen >= kFormatCals && CheckRasterFormat(page, chosen))
+                w.format = chosen;
         }
         // The old file is replaced only once the new one is complete.
         w.replacing = PathExists(path);
@@ -206,7 +212,7 @@ int OpenRasterFile(const RasterPage* page, char* name, int multipage, int32_t fo
         return 0;
     }
     w.headerStart = w.file.Position();
-    if (!WriteRasterHeader(w.stored, format)) {
+    if (!WriteRasterHeader(w.stored, w.format)) {
         Abandon();
         return 0;
     }

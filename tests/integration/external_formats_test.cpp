@@ -90,8 +90,8 @@ TEST_F(ExternalFormats, SaveAsTypeChoiceDecidesNameAndFormat) {
     ASSERT_NE(dialog, nullptr);
     QueueG4(im, g4);
     DialogAnswerer dialogs;
-    // No name typed: picking the type rewrites the offered name's extension.
-    dialogs.ExpectFileDialog("Save As", "", 1, IDOK);
+    // The G4 type, and the name as the user types it after the type change.
+    dialogs.ExpectFileDialog("Save As", "SCAN0001.TIF", 1, IDOK);
     PressScan(dialog);
     std::string seen;
     for (const DialogRecord& r : dialogs.Records())
