@@ -12,7 +12,7 @@
 
 #include "driver/driver_records.h"
 #include "host/host_suite.h"
-#include "host_fixture.h"
+#include "scan_run_fixture.h"
 #include "native_command.h"
 #include "raster/raster_page.h"
 #include "scn/scan_result.h"
@@ -172,36 +172,12 @@ std::string Joined(const std::vector<std::string>& names) {
     return all;
 }
 
-class ScanRunFaults : public HostTest {
+class ScanRunFaults : public ScanRunTest {
 protected:
-    void SetUp() override {
-        HostTest::SetUp();
-        driver_.SetRasterType(1);
-        driver_.SetResult(22, 1);
-        data_.reserve(64);
-    }
     void TearDown() override {
         // Review blocks the frame received belong to the host, that is to the test.
         for (const FrameMessage& m : frame_.Seen(kReviewMessage)) RMM_Free(reinterpret_cast<void*>(m.lParam));
         HostTest::TearDown();
-    }
-    // Queues one answer of ordinal 11 with data of its own.
-    void QueuePage(int32_t status, const std::string& bytes, uint32_t kind = kPageInMemory) {
-        ASSERT_LT(data_.size(), data_.capacity()) << "data_ must not move";
-        data_.push_back(bytes);
-        RasterPage page{};
-        page.Data = &data_.back()[0];
-        page.DataSize = static_cast<uint32_t>(bytes.size());
-        page.Width = 64;
-        page.Height = static_cast<uint32_t>(bytes.size() / 8);
-        page.Resolution = 200;
-        page.BitLayout = kLayoutBilevel;
-        page.Kind = kind;
-        TdcPage answer{};
-        memcpy(answer.Record, &page, sizeof page);
-        answer.Status = status;
-        answer.ParamIndex = -1;
-        ASSERT_EQ(driver_.QueuePage(&answer), 1);
     }
     // A driver page file (Kind 3): Data names the file the driver wrote.
     void QueueDriverFile(int32_t status, const std::string& path) { QueuePage(status, path + '\0', kPageDriverFile); }
@@ -214,7 +190,6 @@ protected:
         if (dialog) mod_.SetScanParameter(300, "VISIBLE");
         return dialog;
     }
-    void PressScan(HWND dialog) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(10000, BN_CLICKED), 0); }
     std::string Read(const std::string& path) {
         std::string b;
         ReadWholeFile(path, &b);
@@ -224,11 +199,6 @@ protected:
         char text[260] = "";
         GetDlgItemTextA(dialog, id, text, sizeof text);
         return text;
-    }
-    HST_Record Host() {
-        HST_Record r;
-        HST_GetRecord(&r);
-        return r;
     }
     std::vector<FrameMessage> CloseRequests() {
         std::vector<FrameMessage> out;
@@ -262,8 +232,6 @@ protected:
         return calls;
     }
 
-    // data_ must not move while the driver holds pointers into it.
-    std::vector<std::string> data_ = std::vector<std::string>();
 };
 
 TEST_F(ScanRunFaults, StopDuringABatchRunAbortsTheRequestAndKeepsTheDocuments) {

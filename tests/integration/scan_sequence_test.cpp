@@ -6,64 +6,29 @@
 
 #include "driver/driver_records.h"
 #include "host/host_suite.h"
-#include "host_fixture.h"
+#include "scan_run_fixture.h"
 #include "raster/raster_page.h"
 
 using namespace testsupport;
 
 namespace {
 
-// Pages the test driver hands out, kept alive for the run.
-class ScanRun : public HostTest {
+class ScanRun : public ScanRunTest {
 protected:
-    void SetUp() override {
-        HostTest::SetUp();
-        driver_.SetRasterType(1);
-        driver_.SetResult(22, 1);
-    }
-    // Queues one answer of ordinal 11 with data of its own.
-    void QueuePage(int32_t status, const std::string& bytes, uint32_t kind = kPageInMemory, int paramValue = -1) {
-        data_.push_back(bytes);
-        RasterPage page{};
-        page.Data = &data_.back()[0];
-        page.DataSize = static_cast<uint32_t>(bytes.size());
-        page.Width = 64;
-        page.Height = static_cast<uint32_t>(bytes.size() / 8);
-        page.Resolution = 200;
-        page.BitLayout = kLayoutBilevel;
-        page.Kind = kind;
-        TdcPage answer{};
-        memcpy(answer.Record, &page, sizeof page);
-        answer.Status = status;
-        answer.ParamIndex = paramValue >= 0 ? 0 : -1;  // the first entry with identifier 2 counts
-        answer.ParamId = kParamPreviousValue;
-        answer.ParamValue = paramValue;
-        ASSERT_EQ(driver_.QueuePage(&answer), 1);
-    }
     HWND Start(const std::string& ini) {
         WriteIni("SavePath=" + dir_.Path() + "\r\nImageIgnore=ON\r\nBilevelFormat=1000\r\n" + ini);
         HWND dialog = OpenDialog();
         if (dialog) mod_.SetScanParameter(300, "VISIBLE");
         return dialog;
     }
-    void PressScan(HWND dialog) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(10000, BN_CLICKED), 0); }
     std::string Read(const std::string& name) {
         std::string b;
         ReadWholeFile(dir_.File(name), &b);
         return b;
     }
-    HST_Record Host() {
-        HST_Record r;
-        HST_GetRecord(&r);
-        return r;
-    }
-    // data_ must not move while the driver holds pointers into it.
-    std::vector<std::string> data_ = std::vector<std::string>();
-    void Reserve() { data_.reserve(64); }
 };
 
 TEST_F(ScanRun, OnePageWithAutoNameBecomesOneFileAndTheNameMovesOn) {
-    Reserve();
     HWND dialog = Start("AutoName=ON\r\nFileTemplate=SCAN####\r\nTemplateValues=0004\r\nFileName=SCAN0004\r\n");
     ASSERT_NE(dialog, nullptr);
     std::string page(800, '\x55');
@@ -90,7 +55,6 @@ TEST_F(ScanRun, OnePageWithAutoNameBecomesOneFileAndTheNameMovesOn) {
 }
 
 TEST_F(ScanRun, BatchMakesOneDocumentPerPageUntilTheFeederIsEmpty) {
-    Reserve();
     HWND dialog = Start("AutoName=ON\r\nBatchScan=ON\r\nFileTemplate=SCAN####\r\nTemplateValues=0004\r\n"
                         "FileName=SCAN0004\r\n");
     ASSERT_NE(dialog, nullptr);
@@ -112,7 +76,6 @@ TEST_F(ScanRun, BatchMakesOneDocumentPerPageUntilTheFeederIsEmpty) {
 }
 
 TEST_F(ScanRun, PageInBlocksGetsOneHeaderWithTheTotal) {
-    Reserve();
     HWND dialog = Start("AutoName=OFF\r\nFileName=BLOCKS\r\n");
     ASSERT_NE(dialog, nullptr);
     std::string a(1000, 'a'), b(2000, 'b'), c(500, 'c');
@@ -129,7 +92,6 @@ TEST_F(ScanRun, PageInBlocksGetsOneHeaderWithTheTotal) {
 }
 
 TEST_F(ScanRun, ReviewOnlyWhileTheDialogIsVisible) {
-    Reserve();
     for (bool visible : {true, false}) {
         SCOPED_TRACE(visible);
         HWND dialog = Start("AutoName=OFF\r\nReview=ON\r\nFileName=PAGE" + std::to_string(visible) + "\r\n");
@@ -150,7 +112,6 @@ TEST_F(ScanRun, ReviewOnlyWhileTheDialogIsVisible) {
 }
 
 TEST_F(ScanRun, RememberedDriverValueTravels) {
-    Reserve();
     HWND dialog = Start("AutoName=OFF\r\nFileName=P\r\n");
     ASSERT_NE(dialog, nullptr);
     QueuePage(0, std::string(64, 'x'), kPageInMemory, 2500);
@@ -173,7 +134,6 @@ TEST_F(ScanRun, RememberedDriverValueTravels) {
 }
 
 TEST_F(ScanRun, ChangedSettingsRescanAndContinue) {
-    Reserve();
     HWND dialog = Start("AutoName=OFF\r\nFileName=CHANGED\r\n");
     ASSERT_NE(dialog, nullptr);
     QueuePage(5, std::string(64, '1'));  // settings changed: Rescan
@@ -188,7 +148,6 @@ TEST_F(ScanRun, ChangedSettingsRescanAndContinue) {
 }
 
 TEST_F(ScanRun, ExistingDocumentIsReplacedOnlyWithConsent) {
-    Reserve();
     WriteTextFile(dir_.File("KEEP.MIL"), "earlier document");
     HWND dialog = Start("AutoName=OFF\r\nFileName=KEEP\r\n");
     ASSERT_NE(dialog, nullptr);
@@ -205,7 +164,6 @@ TEST_F(ScanRun, ExistingDocumentIsReplacedOnlyWithConsent) {
 }
 
 TEST_F(ScanRun, FailedRequestsAndStatusCodes) {
-    Reserve();
     HWND dialog = Start("AutoName=OFF\r\nFileName=NONE\r\n");
     ASSERT_NE(dialog, nullptr);
     for (int status : {1, 3, 6, 8, -1}) {
@@ -243,7 +201,6 @@ std::vector<uint32_t> TiffDirectories(const std::string& b) {
 }
 
 TEST_F(ScanRun, MultipageGathersThePagesOfARunUntilTheDriverEndsTheDocument) {
-    Reserve();
     for (const char* ignore : {"ON", "OFF"}) {
         SCOPED_TRACE(ignore);
         // Built-in G4 TIFF pages, or the host's G4 TIFF format (code 1).
