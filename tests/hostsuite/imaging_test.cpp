@@ -10,6 +10,7 @@
 #include "host/host_suite.h"
 #include "host_control.h"
 #include "raster_pages.h"
+#include "suite_fixture.h"
 #include "temp_files.h"
 
 using namespace hostsuite_test;
@@ -38,26 +39,8 @@ int StringIdOfCode(int32_t code) {
 
 constexpr int kCodeG4 = 1, kCodeCals = 2, kCodeGray = 32;
 
-class HostImaging : public ::testing::Test {
+class HostImaging : public HostSuiteTest {
 protected:
-    void SetUp() override {
-        HST_Reset();
-        blocks_ = HST_LiveBlocks();
-        ASSERT_TRUE(dir_.Ok());
-    }
-    void TearDown() override {
-        // Nothing the libraries made outlives the calls that released it.
-        EXPECT_EQ(HST_LiveImagingObjects(), 0);
-        EXPECT_EQ(HST_OpenFiles(), 0);
-        EXPECT_EQ(HST_LiveBlocks(), blocks_);
-        EXPECT_EQ(HST_BadFrees(), 0);
-    }
-
-    std::string Write(const std::string& name, const std::string& bytes) {
-        std::string path = dir_.File(name);
-        EXPECT_TRUE(WriteTextFile(path, bytes)) << path;
-        return path;
-    }
     std::string Read(const std::string& path) {
         std::string bytes;
         EXPECT_TRUE(ReadWholeFile(path, &bytes)) << path;
@@ -141,8 +124,6 @@ protected:
         EXPECT_TRUE(got == page.pixels) << path << "[" << index << "] decodes to other pixels";
     }
 
-    TempDir dir_;
-    long blocks_ = 0;
 };
 
 // ---- Defaults record ----

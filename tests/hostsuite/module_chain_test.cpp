@@ -9,6 +9,7 @@
 #include "imgserv/external_save.h"
 #include "iscan/format_names.h"
 #include "raster_pages.h"
+#include "suite_fixture.h"
 #include "temp_files.h"
 
 using namespace hostsuite_test;
@@ -18,30 +19,13 @@ using testsupport::WriteTextFile;
 
 namespace {
 
-class ModuleChain : public ::testing::Test {
+class ModuleChain : public HostSuiteTest {
 protected:
-    void SetUp() override {
-        HST_Reset();
-        blocks_ = HST_LiveBlocks();
-        ASSERT_TRUE(dir_.Ok());
-    }
-    void TearDown() override {
-        EXPECT_EQ(HST_LiveImagingObjects(), 0);
-        EXPECT_EQ(HST_OpenFiles(), 0);
-        EXPECT_EQ(HST_LiveBlocks(), blocks_);
-    }
-    std::string Write(const std::string& name, const std::string& bytes) {
-        std::string path = dir_.File(name);
-        EXPECT_TRUE(WriteTextFile(path, bytes));
-        return path;
-    }
     void ExpectPixels(const std::string& path, int index, const Page& page) {
         std::vector<uint8_t> got = Decode(path, index);
         ASSERT_EQ(got.size(), page.pixels.size()) << path << "[" << index << "] did not decode";
         EXPECT_TRUE(got == page.pixels) << path << "[" << index << "] decodes to other pixels";
     }
-    TempDir dir_;
-    long blocks_ = 0;
 };
 
 TEST_F(ModuleChain, NamesOfTheDefaultChainGiveTheirCodes) {

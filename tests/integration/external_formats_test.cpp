@@ -68,6 +68,17 @@ protected:
         if (g4->empty()) ADD_FAILURE() << "no native encoder: " << why;
         return !g4->empty();
     }
+    // A page queued for a run whose automatic name, SCAN0001.MIL, names an
+    // existing document, so the raster output asks for a name; the dialog or null.
+    HWND StartOverExistingDocument(Image* im) {
+        std::string g4;
+        if (!MakePage(im, &g4)) return nullptr;
+        WriteTextFile(dir_.File("SCAN0001.MIL"), "earlier document");
+        HWND dialog = Start("AutoName=ON\r\nImageIgnore=ON\r\nBilevelFormat=1000\r\nFileTemplate=SCAN####\r\n"
+                            "TemplateValues=0001\r\nFileName=SCAN0001\r\n");
+        if (dialog) QueueG4(*im, g4);
+        return dialog;
+    }
     // The initial parameters a host sets before the closing call.
     void SetInitialParameters(int word, uint32_t value) {
         auto* block = static_cast<uint32_t*>(RMM_CallocName(1, 72, "test", 1));
@@ -82,13 +93,8 @@ protected:
 // choosing the G4 type turns the MIL name into a TIF one and the page is G4 TIFF.
 TEST_F(ExternalFormats, SaveAsTypeChoiceDecidesNameAndFormat) {
     Image im;
-    std::string g4;
-    if (!MakePage(&im, &g4)) return;
-    WriteTextFile(dir_.File("SCAN0001.MIL"), "earlier document");
-    HWND dialog = Start("AutoName=ON\r\nImageIgnore=ON\r\nBilevelFormat=1000\r\nFileTemplate=SCAN####\r\n"
-                        "TemplateValues=0001\r\nFileName=SCAN0001\r\n");
+    HWND dialog = StartOverExistingDocument(&im);
     ASSERT_NE(dialog, nullptr);
-    QueueG4(im, g4);
     DialogAnswerer dialogs;
     // The G4 type, and the name as the user types it after the type change.
     dialogs.ExpectFileDialog("Save As", "SCAN0001.TIF", 1, IDOK);
@@ -116,13 +122,8 @@ TEST_F(ExternalFormats, SaveAsTypeChoiceDecidesNameAndFormat) {
 
 TEST_F(ExternalFormats, CancelledSaveAsWritesNothing) {
     Image im;
-    std::string g4;
-    if (!MakePage(&im, &g4)) return;
-    WriteTextFile(dir_.File("SCAN0001.MIL"), "earlier document");
-    HWND dialog = Start("AutoName=ON\r\nImageIgnore=ON\r\nBilevelFormat=1000\r\nFileTemplate=SCAN####\r\n"
-                        "TemplateValues=0001\r\nFileName=SCAN0001\r\n");
+    HWND dialog = StartOverExistingDocument(&im);
     ASSERT_NE(dialog, nullptr);
-    QueueG4(im, g4);
     DialogAnswerer dialogs;
     dialogs.ExpectFileDialog("Save As", "SCAN0001.TIF", -1, IDCANCEL);
     // Whatever the module reports about the cancelled save, it is a message box.
@@ -163,8 +164,9 @@ TEST_F(ExternalFormats, ClosingHandOverConvertsWithRotationAndMirror) {
     std::string err;
     EXPECT_EQ(NativeDecode(dir_.File("HAND.TIF"), false, &err), NetpbmOf(im)) << err;
     NativeResult info = RunNative("tiffinfo " + ShellQuote(UnixPathOf(dir_.File("HAND.TIF"))));
-    if (info.ran && info.exitCode == 0)
-        EXPECT_NE(info.out.find("Orientation: row 0 lhs, col 0 top"), std::string::npos) << info.out;
+    ASSERT_TRUE(info.ran) << info.why;
+    EXPECT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_NE(info.out.find("Orientation: row 0 lhs, col 0 top"), std::string::npos) << info.out;
     HST_Record host = Host();
     EXPECT_EQ(host.ShowMivoraCalls, showsBefore + 1);
     EXPECT_EQ(host.ShowMivoraLast, 6);
