@@ -190,8 +190,7 @@ int NextAutoName(int direction, char* out) {
         if (!s.BatchScan && !s.Multipage) return 1;
         return ShowSaveAsDialog(out, 0, 1);
     }
-    char kept[129];
-    CopyText(kept, s.FileName);
+    NamingFields before = NamingFieldsOf(&s);
     CopyTextN(out, 129, s.FileName);
     bool ok;
     if (s.NameAdvanceMode == 0) {
@@ -202,9 +201,9 @@ int NextAutoName(int direction, char* out) {
         ok = step(s.FileName, s.FileTemplate) && step(s.FileName, s.FileTemplate);
     }
     if (!ok) {
-        CopyText(s.FileName, kept);
+        CopyText(s.FileName, before.FileName);
         return 0;
     }
-    SaveNaming(&s);
+    SaveNamingChanges(&s, before);
     return 1;
 }

@@ -1,8 +1,18 @@
 #include "raster_file.h"
 
 bool RasterFile::Create(const char* path) {
+    if (CreateNew(path)) return true;
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
+        handle_ = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return IsOpen();
+}
+
+bool RasterFile::CreateNew(const char* path) {
     Close();
-    handle_ = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Not CREATE_ALWAYS: it truncates a new file too, and under Wine the
+    // truncate makes the close wait for the data to reach the disk.
+    handle_ = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     return IsOpen();
 }
 

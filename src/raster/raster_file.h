@@ -11,6 +11,7 @@ public:
     RasterFile& operator=(const RasterFile&) = delete;
 
     bool Create(const char* path);       // a new file, an existing one truncated
+    bool CreateNew(const char* path);    // a new file only; an existing one fails with ERROR_FILE_EXISTS
     bool OpenForAppend(const char* path);  // an existing file, read and write
     bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
     // Every byte written, or false.

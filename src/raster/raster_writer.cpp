@@ -7,6 +7,7 @@
 #include "imgserv/format_list.h"
 #include "naming/file_dialogs.h"
 #include "naming/name_template.h"
+#include "bit_reverse.h"
 #include "raster_file.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
@@ -40,6 +41,7 @@ struct RasterFileWriter {
     char fileName[kPathBytes];   // the document's full name
     char writeName[kPathBytes];  // what is being written: the document, or a stand-in beside it
     uint32_t headerStart;        // where this page's header begins
+    uint32_t offset;             // where the next data byte goes
     bool appending;              // behind earlier pages of an existing file
     bool replacing;              // writeName takes fileName's place when complete
 };
@@ -77,6 +79,13 @@ int WriteRasterHeader(const RasterPage& page, int32_t format) {
 
 bool PathExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
+// The document's full name from path; the page is written under it unless replacing.
+void SetWriteNames(const char* path) {
+    RasterFileWriter& w = g_writer;
+    if (!GetFullPathNameA(path, kPathBytes, w.fileName, nullptr)) CopyText(w.fileName, path);
+    CopyText(w.writeName, w.fileName);
+}
+
 // A free name in the directory of path, for writing beside it.
 bool StandInName(const char* path, char* out) {
     char directory[kPathBytes] = "";
@@ -85,20 +94,6 @@ bool StandInName(const char* path, char* out) {
     if (!MakeTempFileName(directory, "TMP")) return false;
     CopyTextN(out, kPathBytes, directory);
     return true;
-}
-
-// BitReverseTable applied to each byte, four bytes at a time.
-void ReverseInto(uint8_t* out, const uint8_t* in, uint32_t n) {
-    uint32_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        uint32_t x;
-        memcpy(&x, in + i, 4);
-        x = ((x >> 1) & 0x55555555u) | ((x & 0x55555555u) << 1);
-        x = ((x >> 2) & 0x33333333u) | ((x & 0x33333333u) << 2);
-        x = ((x >> 4) & 0x0F0F0F0Fu) | ((x & 0x0F0F0F0Fu) << 4);
-        memcpy(out + i, &x, 4);
-    }
-    for (; i < n; ++i) out[i] = BitReverseTable[in[i]];
 }
 
 // The whole range lies in memory the process may read: a DataSize beyond what
@@ -121,15 +116,19 @@ bool ReadableRange(const void* data, uint32_t bytes) {
 
 bool WritePieces(const uint8_t* data, uint32_t bytes, bool reverse) {
     for (uint32_t done = 0; done < bytes;) {
-        uint32_t n = bytes - done < kPiece ? bytes - done : kPiece;
+        // Pieces end on kPiece file offsets: writes that straddle page-cache
+        // boundaries behind a header cost measurably more.
+        uint32_t room = kPiece - g_writer.offset % kPiece;
+        uint32_t n = bytes - done < room ? bytes - done : room;
         const uint8_t* piece = data + done;
         if (reverse) {
             // Reversed into scratch: the caller's buffer stays as it was.
-            ReverseInto(g_scratch, piece, n);
+            ReverseBytes(g_scratch, piece, n);
             piece = g_scratch;
         }
         if (!g_writer.file.Write(piece, n)) return false;
         done += n;
+        g_writer.offset += n;
     }
     return true;
 }
@@ -178,9 +177,21 @@ int OpenRasterFile(const RasterPage* page, char* name, int multipage, int32_t fo
 
     char path[kPathBytes];
     CompleteFilePath(name, path, Settings().CurrentSaveExt);
-    if (PathExists(path) && multipage) {
-        w.appending = true;
-    } else if (PathExists(path)) {
+    SetWriteNames(path);
+    // The open itself tells whether the file is there: each lookup of a name
+    // that is not there reads the whole directory under Wine.
+    bool opened = false, exists = false;
+    if (multipage) {
+        opened = w.appending = w.file.OpenForAppend(w.fileName);
+        DWORD error = opened ? 0 : GetLastError();
+        exists = opened || (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND);
+    }
+    if (!exists) {
+        opened = w.file.CreateNew(w.fileName);
+        DWORD error = opened ? 0 : GetLastError();
+        exists = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+    }
+    if (exists && !multipage) {
         if (Settings().AutoName) {
             int32_t before = Settings().CurrentRasterFormat;
             if (!ShowSaveAsDialog(path, 1, 1)) return 0;
@@ -190,16 +201,13 @@ int OpenRasterFile(const RasterPage* page, char* name, int multipage, int32_t fo
             int32_t chosen = Settings().CurrentRasterFormat;
             if (format == before && chosen != before && chosen >= kFormatCals && CheckRasterFormat(page, chosen))
                 w.format = chosen;
+            SetWriteNames(path);
         }
         // The old file is replaced only once the new one is complete.
         w.replacing = PathExists(path);
+        if (w.replacing) opened = StandInName(w.fileName, w.writeName) && w.file.Create(w.writeName);
+        else opened = w.file.Create(w.fileName);
     }
-    if (!GetFullPathNameA(path, kPathBytes, w.fileName, nullptr)) CopyText(w.fileName, path);
-    CopyText(w.writeName, w.fileName);
-    bool opened;
-    if (w.appending) opened = w.file.OpenForAppend(w.fileName);
-    else if (w.replacing) opened = StandInName(w.fileName, w.writeName) && w.file.Create(w.writeName);
-    else opened = w.file.Create(w.fileName);
     if (!opened) {
         ShowError(StringId(kMsgCannotOpen), w.fileName);
         return 0;
@@ -216,6 +224,7 @@ int OpenRasterFile(const RasterPage* page, char* name, int multipage, int32_t fo
         Abandon();
         return 0;
     }
+    w.offset = w.file.Position();
     return 1;
 }
 

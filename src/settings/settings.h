@@ -11,6 +11,15 @@ int SaveAllOptions(const ScanSettings* s);
 int SaveImageOptions(const ScanSettings* s);
 int SaveSavePath(const ScanSettings* s);
 int SaveNaming(const ScanSettings* s);
+// The naming fields as they were before a change.
+struct NamingFields {
+    char FileName[sizeof ScanSettings::FileName];
+    char FileTemplate[sizeof ScanSettings::FileTemplate];
+    char TemplateValues[sizeof ScanSettings::TemplateValues];
+};
+NamingFields NamingFieldsOf(const ScanSettings* s);
+// Writes only the naming keys whose value differs from before.
+int SaveNamingChanges(const ScanSettings* s, const NamingFields& before);
 
 int SwitchValue(const char* text);
 // The module's file name with ".INI", as found on the search path or beside the module.

@@ -1,6 +1,9 @@
 #include <windows.h>
 
+#include <cstring>
+
 #include "settings.h"
+#include "support/copy_text.h"
 
 namespace {
 const char kSection[] = "Scan";
@@ -50,5 +53,21 @@ int SaveNaming(const ScanSettings* s) {
     WriteText(s, "FileName", s->FileName);
     WriteText(s, "FileTemplate", s->FileTemplate);
     WriteText(s, "TemplateValues", s->TemplateValues);
+    return 1;
+}
+
+NamingFields NamingFieldsOf(const ScanSettings* s) {
+    NamingFields f;
+    CopyText(f.FileName, s->FileName);
+    CopyText(f.FileTemplate, s->FileTemplate);
+    CopyText(f.TemplateValues, s->TemplateValues);
+    return f;
+}
+
+int SaveNamingChanges(const ScanSettings* s, const NamingFields& before) {
+    // Each write rewrites the whole file; a page changes one or two of the keys.
+    if (strcmp(before.FileName, s->FileName) != 0) WriteText(s, "FileName", s->FileName);
+    if (strcmp(before.FileTemplate, s->FileTemplate) != 0) WriteText(s, "FileTemplate", s->FileTemplate);
+    if (strcmp(before.TemplateValues, s->TemplateValues) != 0) WriteText(s, "TemplateValues", s->TemplateValues);
     return 1;
 }

@@ -4,11 +4,16 @@
 
 class WaitCursor {
 public:
-    WaitCursor() : prev_(SetCursor(LoadCursorA(nullptr, IDC_WAIT))) {}
+    WaitCursor() : prev_(SetCursor(Hourglass())) {}
     ~WaitCursor() { SetCursor(prev_); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 
 private:
+    // A shared system cursor: loaded once, never destroyed.
+    static HCURSOR Hourglass() {
+        static const HCURSOR wait = LoadCursorA(nullptr, IDC_WAIT);
+        return wait;
+    }
     HCURSOR prev_;
 };

@@ -1,0 +1,76 @@
+#include "bit_reverse.h"
+
+#include <emmintrin.h>
+#include <tmmintrin.h>
+
+#include <cstring>
+
+#include "raster_writer.h"
+
+// The target is plain i686: the vector variants are compiled for their own
+// instruction sets and chosen at run time. Windows keeps the stack 4-byte
+// aligned only, hence force_align_arg_pointer on each of them.
+#define VECTOR_FUNCTION(isa) __attribute__((target(isa), force_align_arg_pointer))
+
+void ReverseBytesPortable(uint8_t* out, const uint8_t* in, uint32_t n) {
+    uint32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint32_t x;
+        memcpy(&x, in + i, 4);
+        x = ((x >> 1) & 0x55555555u) | ((x & 0x55555555u) << 1);
+        x = ((x >> 2) & 0x33333333u) | ((x & 0x33333333u) << 2);
+        x = ((x >> 4) & 0x0F0F0F0Fu) | ((x & 0x0F0F0F0Fu) << 4);
+        memcpy(out + i, &x, 4);
+    }
+    for (; i < n; ++i) out[i] = BitReverseTable[in[i]];
+}
+
+VECTOR_FUNCTION("sse2") void ReverseBytesSse2(uint8_t* out, const uint8_t* in, uint32_t n) {
+    const __m128i m1 = _mm_set1_epi8(0x55), m2 = _mm_set1_epi8(0x33), m4 = _mm_set1_epi8(0x0F);
+    uint32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        // 16-bit shifts move bits across bytes; the masks drop what crossed.
+        x = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(x, 1), m1), _mm_slli_epi16(_mm_and_si128(x, m1), 1));
+        x = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(x, 2), m2), _mm_slli_epi16(_mm_and_si128(x, m2), 2));
+        x = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(x, 4), m4), _mm_slli_epi16(_mm_and_si128(x, m4), 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), x);
+    }
+    ReverseBytesPortable(out + i, in + i, n - i);
+}
+
+VECTOR_FUNCTION("ssse3") void ReverseBytesSsse3(uint8_t* out, const uint8_t* in, uint32_t n) {
+    // Each nibble reversed by table lookup: the low nibble's into the high half and back.
+    const __m128i toHigh = _mm_setr_epi8(0x00, 0x80, 0x40, 0xC0, 0x20, 0xA0, 0x60, 0xE0, 0x10, 0x90, 0x50, 0xD0,
+                                         0x30, 0xB0, 0x70, 0xF0);
+    const __m128i toLow = _mm_setr_epi8(0x0, 0x8, 0x4, 0xC, 0x2, 0xA, 0x6, 0xE, 0x1, 0x9, 0x5, 0xD, 0x3, 0xB,
+                                        0x7, 0xF);
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    uint32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        __m128i low = _mm_and_si128(x, nibble);
+        __m128i high = _mm_and_si128(_mm_srli_epi16(x, 4), nibble);
+        x = _mm_or_si128(_mm_shuffle_epi8(toHigh, low), _mm_shuffle_epi8(toLow, high));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), x);
+    }
+    ReverseBytesPortable(out + i, in + i, n - i);
+}
+
+bool ProcessorHasSse2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse2");
+}
+
+bool ProcessorHasSsse3() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3");
+}
+
+void ReverseBytes(uint8_t* out, const uint8_t* in, uint32_t n) {
+    typedef void (*Variant)(uint8_t*, const uint8_t*, uint32_t);
+    static const Variant best = ProcessorHasSsse3() ? ReverseBytesSsse3
+                                : ProcessorHasSse2() ? ReverseBytesSse2
+                                                     : ReverseBytesPortable;
+    best(out, in, n);
+}
