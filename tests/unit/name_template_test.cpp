@@ -415,6 +415,29 @@ TEST_F(AutoNaming, HandsOutTheNameAndAdvancesIt) {
     EXPECT_STREQ(s.FileName, "scan0002");
 }
 
+TEST_F(AutoNaming, OnlyTheKeysThatChangedAreWritten) {
+    // The keys hold markers; a key that is written loses its marker.
+    const struct { const char* tmpl; const char* written; } cases[] = {
+        {"scan####", "marker"},    // the step leaves the template as it was
+        {"SCAN####", "scan####"},  // the step turns it to lower case
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tmpl);
+        for (const char* key : {"FileName", "FileTemplate", "TemplateValues"})
+            WritePrivateProfileStringA("Scan", key, "marker", ini_.c_str());
+        ScanSettings& s = Settings();
+        s.AutoName = 1;
+        strcpy(s.FileName, "scan0004");
+        strcpy(s.FileTemplate, c.tmpl);
+        strcpy(s.TemplateValues, "0004");
+        char out[129] = "";
+        ASSERT_EQ(NextAutoName(1, out), 1);
+        EXPECT_EQ(Ini("FileName"), "scan0005");
+        EXPECT_EQ(Ini("TemplateValues"), "0005");
+        EXPECT_EQ(Ini("FileTemplate"), c.written);
+    }
+}
+
 TEST_F(AutoNaming, FailedStepRestoresTheName) {
     ScanSettings& s = Settings();
     s.AutoName = 1;

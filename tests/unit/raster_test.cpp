@@ -5,6 +5,7 @@
 
 #include "dialog_answerer.h"
 #include "imgserv/format_list.h"
+#include "raster/bit_reverse.h"
 #include "raster/raster_save.h"
 #include "raster/raster_writer.h"
 #include "raster_fixture.h"
@@ -51,6 +52,42 @@ TEST(BitReverse, TableReversesAndRestores) {
     EXPECT_EQ(BitReverseTable[0x03], 0xC0);
     EXPECT_EQ(BitReverseTable[0xF0], 0x0F);
     for (int n = 0; n < 256; ++n) ASSERT_EQ(BitReverseTable[BitReverseTable[n]], n);
+}
+
+TEST(BitReverse, EveryVariantMatchesTheTable) {
+    typedef void (*Variant)(uint8_t*, const uint8_t*, uint32_t);
+    const struct { const char* name; Variant fn; bool usable; } variants[] = {
+        {"portable", ReverseBytesPortable, true},
+        {"sse2", ReverseBytesSse2, ProcessorHasSse2()},
+        {"ssse3", ReverseBytesSsse3, ProcessorHasSsse3()},
+        {"chosen", ReverseBytes, true},
+    };
+    uint8_t in[80];
+    for (int i = 0; i < 80; ++i) in[i] = static_cast<uint8_t>(i * 37 + 11);
+    std::string missing;
+    for (const auto& v : variants) {
+        if (!v.usable) {
+            missing += std::string(" ") + v.name;
+            continue;
+        }
+        SCOPED_TRACE(v.name);
+        // Lengths around the 16-byte steps, at every misalignment.
+        for (uint32_t at = 0; at < 4; ++at) {
+            for (uint32_t n : {0u, 1u, 3u, 15u, 16u, 17u, 31u, 32u, 33u, 76u}) {
+                SCOPED_TRACE(testing::Message() << "at " << at << ", " << n << " bytes");
+                uint8_t out[80];
+                memset(out, 0xEE, sizeof out);
+                v.fn(out + at, in + at, n);
+                for (uint32_t i = 0; i < 80; ++i)
+                    ASSERT_EQ(out[i], i >= at && i < at + n ? BitReverseTable[in[i]] : 0xEE) << "byte " << i;
+                uint8_t same[80];
+                memcpy(same, in, sizeof same);
+                v.fn(same + at, same + at, n);  // in place
+                for (uint32_t i = at; i < at + n; ++i) ASSERT_EQ(same[i], BitReverseTable[in[i]]) << "byte " << i;
+            }
+        }
+    }
+    if (!missing.empty()) GTEST_SKIP() << "this processor lacks" << missing << ": untested there";
 }
 
 TEST_F(Raster, TiffG4HeaderByteForByte) {
@@ -216,6 +253,36 @@ TEST_F(Raster, BlocksGiveTheTotalInTheFinalHeader) {
     EXPECT_EQ(file.substr(0, field), firstPass.substr(0, field));
     EXPECT_EQ(file.substr(field + 4, 246 - field - 4), firstPass.substr(field + 4, 246 - field - 4));
     EXPECT_EQ(file.substr(246), first + second + last);
+}
+
+TEST_F(Raster, ReversedBlocksOfAnySizeLandInOrder) {
+    // Blocks that start anywhere relative to the writer's pieces, behind headers of either length.
+    const uint32_t sizes[] = {1, 16383, 5, 40000, 16384};
+    std::string all;
+    for (uint32_t n : sizes)
+        for (uint32_t i = 0; i < n; ++i) all += static_cast<char>(all.size() * 131 + 7);
+    const std::string before = all;
+    const struct { const char* name; int32_t format; size_t header; } cases[] = {
+        {"R.TIF", kFormatTiffG4, 246}, {"R.MIL", kFormatCals, 2048}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RasterPage page = PageOf(&all[0], sizes[0], 1000, 320, kLayoutBilevelReversed);
+        char name[129];
+        strcpy(name, c.name);
+        ASSERT_EQ(OpenRasterFile(&page, name, 0, c.format), 1);
+        size_t done = 0;
+        for (uint32_t n : sizes) {
+            page.Data = &all[done];
+            page.DataSize = n;
+            ASSERT_EQ(WriteRasterData(&page), 1);
+            done += n;
+        }
+        ASSERT_EQ(CloseRasterFile(nullptr, 0), 1);
+        EXPECT_EQ(all, before);
+        std::string file = Read(dir_.File(c.name));
+        ASSERT_EQ(file.size(), c.header + all.size());
+        EXPECT_EQ(file.substr(c.header), Reversed(before));
+    }
 }
 
 TEST_F(Raster, MultipageAppendsBehindTheEarlierContent) {
