@@ -11,6 +11,7 @@
 #include "raster_fixture.h"
 #include "settings/settings.h"
 #include "support/log.h"
+#include "support/wait_cursor.h"
 
 using namespace testsupport;
 
@@ -283,6 +284,29 @@ TEST_F(Raster, ReversedBlocksOfAnySizeLandInOrder) {
         ASSERT_EQ(file.size(), c.header + all.size());
         EXPECT_EQ(file.substr(c.header), Reversed(before));
     }
+}
+
+TEST_F(Raster, TheEarlierCursorIsBackAfterEverySave) {
+    HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW), wait = LoadCursorA(nullptr, IDC_WAIT);
+    SetCursor(arrow);
+    {
+        WaitCursor outer;
+        EXPECT_EQ(GetCursor(), wait);
+        {
+            WaitCursor inner;
+            EXPECT_EQ(GetCursor(), wait);
+        }
+        EXPECT_EQ(GetCursor(), wait);  // the inner guard leaves the outer one's hourglass
+    }
+    EXPECT_EQ(GetCursor(), arrow);
+    std::string data(100, 'x');
+    Save(PageOf(data.data(), 100, 8, 100, kLayoutBilevelReversed), "C.TIF", kFormatTiffG4);
+    EXPECT_EQ(GetCursor(), arrow);
+    DialogAnswerer boxes;
+    boxes.ExpectBox("", "Invalid Raster Format.", IDOK);
+    Save(PageOf(data.data(), 100, 0, 100, kLayoutBilevel), "Z.TIF", kFormatTiffG4, 0);
+    EXPECT_EQ(GetCursor(), arrow);
+    SetCursor(nullptr);
 }
 
 TEST_F(Raster, MultipageAppendsBehindTheEarlierContent) {
