@@ -1,7 +1,10 @@
-// Writes A4 pages through SaveRasterPage and, in the same run, the same bytes
-// raw, in the writer's 16384-byte pieces and in one write; prints the ratios.
+// Writes A4 pages through SaveRasterPage and, in the same run and interleaved
+// with it, the same bytes raw: in 16384-byte pieces at offset 0 with
+// CREATE_ALWAYS (the data alone), in pieces aligned behind the header with
+// CREATE_NEW, and in one WriteFile. Prints medians, one figure a line.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,6 +18,8 @@
 #include "support/module_instance.h"
 
 namespace {
+constexpr DWORD kPiece = 16384;
+
 double Now() {
     LARGE_INTEGER f, t;
     QueryPerformanceFrequency(&f);
@@ -22,21 +27,40 @@ double Now() {
     return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
 }
 
-double RawWrite(const std::string& path, const std::vector<unsigned char>& data, DWORD piece) {
-    DeleteFileA(path.c_str());  // a new file, like the module's
-    double start = Now();
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    for (size_t done = 0; done < data.size();) {
-        DWORD n = static_cast<DWORD>(data.size() - done < piece ? data.size() - done : piece), w = 0;
-        WriteFile(h, data.data() + done, n, &w, nullptr);
-        done += n;
-    }
-    CloseHandle(h);
-    return Now() - start;
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-double ModuleWrite(const std::string& name, std::vector<unsigned char>& data, uint32_t w, uint32_t h,
-                   int32_t layout, int32_t format) {
+bool WriteAll(HANDLE h, const unsigned char* p, DWORD n) {
+    DWORD w = 0;
+    return WriteFile(h, p, n, &w, nullptr) && w == n;
+}
+
+// bytes[0, header) then the rest in pieces; aligned: the first data piece ends on a
+// kPiece file offset, as the writer does. piece 0: the rest in one write.
+double RawWrite(const std::string& path, DWORD disposition, const std::vector<unsigned char>& bytes, size_t header,
+                bool aligned, DWORD piece) {
+    DeleteFileA(path.c_str());  // a new file, like the module's
+    double start = Now();
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    bool ok = h != INVALID_HANDLE_VALUE && (!header || WriteAll(h, bytes.data(), static_cast<DWORD>(header)));
+    for (size_t at = header; ok && at < bytes.size();) {
+        size_t room = piece ? (aligned ? piece - at % piece : piece) : bytes.size() - at;
+        DWORD n = static_cast<DWORD>(std::min(room, bytes.size() - at));
+        ok = WriteAll(h, bytes.data() + at, n);
+        at += n;
+    }
+    if (h != INVALID_HANDLE_VALUE) ok = CloseHandle(h) && ok;
+    double took = Now() - start;
+    if (!ok) fprintf(stderr, "raw write of %s failed\n", path.c_str());
+    return took;
+}
+
+RasterPage PageOf(std::vector<unsigned char>& data, uint32_t w, uint32_t h, int32_t layout) {
     RasterPage page{};
     page.Data = data.data();
     page.DataSize = static_cast<uint32_t>(data.size());
@@ -45,19 +69,39 @@ double ModuleWrite(const std::string& name, std::vector<unsigned char>& data, ui
     page.Resolution = 300;
     page.BitLayout = layout;
     page.Kind = kPageInMemory;
+    return page;
+}
+
+double ModuleWrite(const std::string& full, std::vector<unsigned char>& data, uint32_t w, uint32_t h, int32_t layout,
+                   int32_t format) {
+    RasterPage page = PageOf(data, w, h, layout);
     char buffer[129];
-    snprintf(buffer, sizeof buffer, "%s", name.c_str());
+    snprintf(buffer, sizeof buffer, "%s", full.c_str());
     // Each page is a new document, as under automatic naming.
-    std::string full = std::string(Settings().SavePath) + name + "." + Settings().CurrentSaveExt;
     DeleteFileA(full.c_str());
     double start = Now();
     if (!SaveRasterPage(&page, buffer, 0, format)) fprintf(stderr, "save failed\n");
     return Now() - start;
 }
+
+std::vector<unsigned char> ReadAll(const std::string& path) {
+    std::vector<unsigned char> b;
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return b;
+    LARGE_INTEGER size{};
+    GetFileSizeEx(h, &size);
+    b.resize(static_cast<size_t>(size.QuadPart));
+    DWORD got = 0;
+    if (!b.empty() && (!ReadFile(h, b.data(), static_cast<DWORD>(b.size()), &got, nullptr) || got != b.size()))
+        b.clear();
+    CloseHandle(h);
+    return b;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
-    int rounds = argc > 1 ? atoi(argv[1]) : 20;
+    int rounds = argc > 1 ? atoi(argv[1]) : 30;
+    if (rounds < 1) rounds = 1;
     SetModuleInstance(GetModuleHandleA(nullptr));
     SetMessageContext(GetModuleHandleA(nullptr), nullptr, nullptr);
     char temp[MAX_PATH];
@@ -68,60 +112,80 @@ int main(int argc, char** argv) {
     snprintf(s.SavePath, sizeof s.SavePath, "%s", temp);
     snprintf(s.CurrentSaveExt, sizeof s.CurrentSaveExt, "TIF");
 
-    struct Case { const char* label; uint32_t w, h; size_t bytes; int32_t layout, format; } cases[] = {
-        {"gray A4 TIFF (BitLayout 2)", 2480, 3508, 2480u * 3508u, 2, kFormatTiffGray},
-        // A G4 page of text is far smaller than its pixels; the same size as the gray page
-        // keeps the writer's share visible.
-        {"G4 A4 TIFF (BitLayout 0)", 2480, 3508, 2480u * 3508u, 0, kFormatTiffG4},
-        {"G4 A4 TIFF (BitLayout 1)", 2480, 3508, 2480u * 3508u, 1, kFormatTiffG4},
-        {"G4 A4 CALS (BitLayout 0)", 2480, 3508, 2480u * 3508u, 0, kFormatCals},
+    struct Case { const char* label; int32_t layout, format; size_t header; } cases[] = {
+        // A G4 page of text is far smaller than its pixels; the gray page's size keeps
+        // the writer's share visible.
+        {"G4 TIFF, BitLayout 0 (reversed)", kLayoutBilevelReversed, kFormatTiffG4, 246},
+        {"G4 TIFF, BitLayout 1", kLayoutBilevel, kFormatTiffG4, 246},
+        {"gray TIFF, BitLayout 2", kLayoutGray, kFormatTiffGray, 234},
+        {"G4 CALS, BitLayout 0 (reversed)", kLayoutBilevelReversed, kFormatCals, 2048},
     };
-    std::string raw = std::string(temp) + "bench_raw.dat";
+    const uint32_t w = 2480, h = 3508;
+    std::string dir(temp);
+    std::string module = dir + "bench_page.TIF", always = dir + "bench_raw_always.dat",
+                aligned = dir + "bench_raw_aligned.dat", single = dir + "bench_raw_single.dat";
+    printf("raster writer, A4 %u x %u pages of %.2f MB, medians of %d interleaved rounds\n", w, h, w * h / 1e6,
+           rounds);
+    int status = 0;
     for (const Case& c : cases) {
-        std::vector<unsigned char> data(c.bytes);
-        for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<unsigned char>(i * 131);
-        double module = 0, pieces = 0, single = 0;
-        for (int r = 0; r < rounds; ++r) {
-            pieces += RawWrite(raw, data, 16384);
-            module += ModuleWrite("bench_page", data, c.w, c.h, c.layout, c.format);
-            single += RawWrite(raw, data, static_cast<DWORD>(data.size()));
+        std::vector<unsigned char> data(static_cast<size_t>(w) * h);
+        for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<unsigned char>(i * 131 + i / 4099);
+        // What the module writes is what the raw loops write: its header, then the data as the file holds it.
+        ModuleWrite(module, data, w, h, c.layout, c.format);
+        std::vector<unsigned char> file = ReadAll(module);
+        std::vector<unsigned char> expected(file.begin(), file.begin() + std::min(file.size(), c.header));
+        for (unsigned char b : data) expected.push_back(c.layout == kLayoutBilevelReversed ? BitReverseTable[b] : b);
+        if (file != expected) {
+            printf("%s: the module's file is not its header and the page's data\n", c.label);
+            status = 1;
+            continue;
         }
-        printf("%-28s %6.2f MB x %d: module %.1f ms, raw pieces %.1f ms, raw single %.1f ms per page; "
-               "module/pieces %.2f, module/single %.2f\n",
-               c.label, c.bytes / 1e6, rounds, 1000 * module / rounds, 1000 * pieces / rounds,
-               1000 * single / rounds, module / pieces, module / single);
+        std::vector<unsigned char> fileData(file.begin() + c.header, file.end());
+        std::vector<double> tModule, tAlways, tAligned, tSingle;
+        for (int r = 0; r < rounds; ++r) {
+            // Each round starts with another of the four, so no one always follows the same.
+            for (int k = 0; k < 4; ++k) {
+                switch ((r + k) % 4) {
+                    case 0: tModule.push_back(ModuleWrite(module, data, w, h, c.layout, c.format)); break;
+                    case 1: tAlways.push_back(RawWrite(always, CREATE_ALWAYS, fileData, 0, false, kPiece)); break;
+                    case 2: tAligned.push_back(RawWrite(aligned, CREATE_NEW, file, c.header, true, kPiece)); break;
+                    default: tSingle.push_back(RawWrite(single, CREATE_NEW, file, 0, false, 0)); break;
+                }
+            }
+        }
+        double m = Median(tModule), a = Median(tAlways), al = Median(tAligned), one = Median(tSingle);
+        double best = std::min(a, al);
+        printf("%s: module %.2f ms per page\n", c.label, 1000 * m);
+        printf("%s: raw 16384-byte pieces of the data at offset 0, CREATE_ALWAYS %.2f ms, module/raw %.2f\n", c.label,
+               1000 * a, m / a);
+        printf("%s: raw header then aligned pieces (<= 16384), CREATE_NEW %.2f ms, module/raw %.2f\n", c.label,
+               1000 * al, m / al);
+        printf("%s: raw one WriteFile of the whole file, CREATE_NEW %.2f ms, module/single %.2f\n", c.label, 1000 * one,
+               m / one);
+        printf("%s: module/best raw loop %.2f (goal <= 1.10)\n", c.label, m / best);
     }
     // Where a page's time goes: open (name, create, header), data, close.
-    std::vector<unsigned char> data(2480u * 3508u, 0x5A);
-    double open = 0, write = 0, close = 0;
+    std::vector<unsigned char> data(static_cast<size_t>(w) * h, 0x5A);
+    std::vector<double> open, write, close;
     for (int r = 0; r < rounds; ++r) {
-        RasterPage page{};
-        page.Data = data.data();
-        page.DataSize = static_cast<uint32_t>(data.size());
-        page.Width = 2480;
-        page.Height = 3508;
-        page.Resolution = 300;
-        page.BitLayout = 1;
-        page.Kind = kPageInMemory;
-        char name[129] = "bench_phase";
-        std::string full = std::string(s.SavePath) + "bench_phase.TIF";
-        DeleteFileA(full.c_str());
-        double a = Now();
+        RasterPage page = PageOf(data, w, h, kLayoutBilevel);
+        char name[129];
+        snprintf(name, sizeof name, "%s", module.c_str());
+        DeleteFileA(module.c_str());
+        double t0 = Now();
         OpenRasterFile(&page, name, 0, kFormatTiffG4);
-        double b = Now();
+        double t1 = Now();
         WriteRasterData(nullptr);
-        double c = Now();
+        double t2 = Now();
         CloseRasterFile(nullptr, 0);
-        double d = Now();
-        open += b - a;
-        write += c - b;
-        close += d - c;
-        DeleteFileA(full.c_str());
+        double t3 = Now();
+        open.push_back(t1 - t0);
+        write.push_back(t2 - t1);
+        close.push_back(t3 - t2);
     }
-    printf("phases per page: open %.2f ms, data %.2f ms, close %.2f ms\n", 1000 * open / rounds,
-           1000 * write / rounds, 1000 * close / rounds);
-    DeleteFileA(raw.c_str());
-    snprintf(temp + strlen(temp), MAX_PATH - strlen(temp), "bench_page.TIF");
-    DeleteFileA(temp);
-    return 0;
+    printf("G4 TIFF, BitLayout 1, phases: open %.2f ms\n", 1000 * Median(open));
+    printf("G4 TIFF, BitLayout 1, phases: data %.2f ms\n", 1000 * Median(write));
+    printf("G4 TIFF, BitLayout 1, phases: close %.2f ms\n", 1000 * Median(close));
+    for (const std::string& f : {module, always, aligned, single}) DeleteFileA(f.c_str());
+    return status;
 }

@@ -1,10 +1,16 @@
-// A batch of pages from the virtual scanner through the scan sequence, in
-// process: the module's own time per page (the run less the driver's time for
-// the same pages) next to writing the same files directly.
+// Batches of pages from the virtual scanner through the scan sequence, in
+// process, one document a page. The driver's entry points are wrapped and timed,
+// so the module's own time of each page is the page's wall time less the
+// driver's time within it. Measured with 0, 500, 2,000 and 5,000 files already
+// in the save folder, next to a direct create and write of files of the same
+// size in the same folder; then memory, handles and GDI objects.
+//   scan_bench [PAGES]            the figures (PAGES a level, at least 101)
+//   scan_bench --lookups PAGES    one batch between two marker lookups, for strace
 #include <windows.h>
+#include <psapi.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,10 +25,68 @@
 
 namespace {
 double Now() {
-    LARGE_INTEGER f, t;
-    QueryPerformanceFrequency(&f);
+    static double unit = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return 1.0 / static_cast<double>(f.QuadPart);
+    }();
+    LARGE_INTEGER t;
     QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
+    return static_cast<double>(t.QuadPart) * unit;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The driver's time so far, and for each page request the wall and driver clocks at its start.
+double g_driverTime = 0;
+std::vector<double> g_pageWall, g_pageDriver;
+uint32_t g_pageBytes = 0;
+FARPROC g_real[kDriverSlots + 1];
+
+template <int Ordinal, typename R, typename... A>
+R WINAPI Timed(A... a) {
+    double t0 = Now();
+    if (Ordinal == 20) {
+        g_pageWall.push_back(t0);
+        g_pageDriver.push_back(g_driverTime);
+    }
+    typedef R(WINAPI * Fn)(A...);
+    R r = reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(g_real[Ordinal - 8]))(a...);
+    g_driverTime += Now() - t0;
+    return r;
+}
+
+// Also keeps the size of the page delivered.
+int32_t WINAPI TimedScanPage(void* page, DriverParameter* params, int32_t first) {
+    double t0 = Now();
+    int32_t r = reinterpret_cast<DrvScanPage>(reinterpret_cast<void (*)()>(g_real[11 - 8]))(page, params, first);
+    if (r == 0) g_pageBytes = static_cast<RasterPage*>(page)->DataSize;
+    g_driverTime += Now() - t0;
+    return r;
+}
+
+template <int Ordinal, typename R, typename... A>
+void Wrap(R(WINAPI*)(A...), FARPROC wrapper = nullptr) {
+    ScanDriverTable& table = DriverTable();
+    g_real[Ordinal - 8] = table[Ordinal - 8];
+    table[Ordinal - 8] =
+        wrapper ? wrapper : reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&Timed<Ordinal, R, A...>));
+}
+
+void WrapDriver() {
+    Wrap<10>(DrvOpenScanner());
+    Wrap<11>(DrvScanPage(), reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&TimedScanPage)));
+    Wrap<12>(DrvNoArgs());
+    Wrap<13>(DrvSettings());
+    Wrap<14>(DrvSettings());
+    Wrap<18>(DrvNoArgs());
+    Wrap<19>(DrvNoArgs());
+    Wrap<20>(DrvPreparePage());
 }
 
 // Ends the run at the empty feeder: "Out of Paper" is answered Cancel.
@@ -31,19 +95,86 @@ LRESULT CALLBACK AnswerOutOfPaper(int code, WPARAM wp, LPARAM lp) {
     return CallNextHookEx(nullptr, code, wp, lp);
 }
 
-void RemoveScans(const std::string& dir) {
+size_t CountFiles(const std::string& dir) {
     WIN32_FIND_DATAA f;
     HANDLE h = FindFirstFileA((dir + "\\*.*").c_str(), &f);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    size_t n = 0;
+    do {
+        if (!(f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++n;
+    } while (FindNextFileA(h, &f));
+    FindClose(h);
+    return n;
+}
+
+void RemoveFiles(const std::string& dir, const char* pattern) {
+    WIN32_FIND_DATAA f;
+    HANDLE h = FindFirstFileA((dir + "\\" + pattern).c_str(), &f);
     if (h == INVALID_HANDLE_VALUE) return;
     do {
         if (!(f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((dir + "\\" + f.cFileName).c_str());
     } while (FindNextFileA(h, &f));
     FindClose(h);
 }
+
+// The folder holds `files` files: earlier pages and stand-ins for older documents.
+void FillFolder(const std::string& dir, size_t files) {
+    static const std::vector<char> content(4096, 'o');
+    for (size_t i = 0, have = CountFiles(dir); have < files; ++i) {
+        std::string name = dir + "\\old" + std::to_string(i) + ".TIF";
+        HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) continue;
+        DWORD w = 0;
+        WriteFile(h, content.data(), static_cast<DWORD>(content.size()), &w, nullptr);
+        CloseHandle(h);
+        ++have;
+    }
+}
+
+// The module's time of each page of a run.
+std::vector<double> RunBatch() {
+    g_pageWall.clear();
+    g_pageDriver.clear();
+    ResetScanState();
+    HHOOK hook = SetWindowsHookExA(WH_CBT, AnswerOutOfPaper, nullptr, GetCurrentThreadId());
+    StartScanRun();
+    UnhookWindowsHookEx(hook);
+    CloseScanner();
+    // Page i lies between the i-th request and the next; the last request found the feeder empty.
+    std::vector<double> own;
+    for (size_t i = 0; i + 1 < g_pageWall.size(); ++i)
+        own.push_back((g_pageWall[i + 1] - g_pageWall[i]) - (g_pageDriver[i + 1] - g_pageDriver[i]));
+    return own;
+}
+
+// A direct create (CREATE_NEW) and single write of files of the page's size in dir.
+std::vector<double> RawPages(const std::string& dir, size_t count, uint32_t bytes) {
+    std::vector<char> data(bytes ? bytes : 1, 'g');
+    std::vector<double> t;
+    for (size_t i = 0; i < count; ++i) {
+        std::string name = dir + "\\raw" + std::to_string(i) + ".TIF";
+        double t0 = Now();
+        HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD written = 0;
+        WriteFile(h, data.data(), bytes, &written, nullptr);
+        CloseHandle(h);
+        t.push_back(Now() - t0);
+    }
+    RemoveFiles(dir, "raw*.TIF");
+    return t;
+}
+
+std::vector<double> LastOf(const std::vector<double>& v, size_t n) {
+    return std::vector<double>(v.end() - static_cast<std::ptrdiff_t>(std::min(n, v.size())), v.end());
+}
 }  // namespace
 
 int main(int argc, char** argv) {
-    int pages = argc > 1 ? atoi(argv[1]) : 500;
+    bool lookups = argc > 1 && strcmp(argv[1], "--lookups") == 0;
+    int pages = argc > 1 + lookups ? atoi(argv[1 + lookups]) : (lookups ? 20 : 150);
+    if (!lookups && pages < 101) pages = 101;
+    if (pages < 1) pages = 1;
     SetModuleInstance(GetModuleHandleA(nullptr));
     SetMessageContext(GetModuleHandleA(nullptr), nullptr, nullptr);
     HMODULE driver = LoadLibraryA("vscan.dll");
@@ -51,12 +182,15 @@ int main(int argc, char** argv) {
         fprintf(stderr, "vscan.dll not bound\n");
         return 1;
     }
+    WrapDriver();
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
     std::string dir = std::string(temp) + "scan_bench";
     CreateDirectoryA(dir.c_str(), nullptr);
-    RemoveScans(dir);
-    std::string ini = dir + "\\bench.ini";
+    RemoveFiles(dir, "*.*");
+    // The INI file lies beside the folder: it is not one of the folder's files.
+    std::string ini = std::string(temp) + "scan_bench.ini";
+    DeleteFileA(ini.c_str());
     WritePrivateProfileStringA("VirtualScanner", "Source", "TestPage", ini.c_str());
     WritePrivateProfileStringA("VirtualScanner", "TestPages", std::to_string(pages).c_str(), ini.c_str());
     WritePrivateProfileStringA("VirtualScanner", "PageSize", "A4", ini.c_str());
@@ -67,6 +201,8 @@ int main(int argc, char** argv) {
     WritePrivateProfileStringA("Scan", "BilevelFormat", "1001", ini.c_str());
     WritePrivateProfileStringA("Scan", "BilevelSaveExt", "TIF", ini.c_str());
     WritePrivateProfileStringA("Scan", "BatchScan", "ON", ini.c_str());
+    WritePrivateProfileStringA("Scan", "Multipage", "OFF", ini.c_str());
+    WritePrivateProfileStringA("Scan", "AutoName", "ON", ini.c_str());
     WritePrivateProfileStringA("Scan", "Review", "OFF", ini.c_str());
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());
     ScanSettings& s = Settings();
@@ -76,46 +212,53 @@ int main(int argc, char** argv) {
     s.CurrentRasterFormat = s.BilevelFormat;
     snprintf(s.CurrentSaveExt, sizeof s.CurrentSaveExt, "%s", s.BilevelSaveExt);
 
-    // The driver alone: the same pages requested and released.
-    std::vector<uint32_t> sizes;
-    DriverEntry<DrvOpenScanner>(10)(GetModuleHandleA(nullptr), nullptr, s.SystemDir);
-    DriverParameter params[kDriverParameterCount] = {};
-    double d0 = Now();
-    for (;;) {
-        RasterPage page{};
-        if (DriverEntry<DrvPreparePage>(20)(params, kDriverParameterCount) != 0) break;
-        if (DriverEntry<DrvScanPage>(11)(&page, params, 0) != 0) break;
-        sizes.push_back(page.DataSize);
-        DriverEntry<DrvNoArgs>(18)();
+    if (lookups) {
+        // strace sees the two absent names; what lies between them is the batch.
+        GetFileAttributesA((std::string(temp) + "lookups-begin.marker").c_str());
+        std::vector<double> own = RunBatch();
+        GetFileAttributesA((std::string(temp) + "lookups-end.marker").c_str());
+        printf("lookups run: %zu pages\n", own.size());
+        RemoveFiles(dir, "*.*");
+        return own.empty() ? 1 : 0;
     }
-    double driverTime = Now() - d0;
-    DriverEntry<DrvNoArgs>(12)();
 
-    // The same pages through the whole sequence; the scanner opens (and refills) again.
-    ResetScanState();
-    HHOOK hook = SetWindowsHookExA(WH_CBT, AnswerOutOfPaper, nullptr, GetCurrentThreadId());
-    double r0 = Now();
-    StartScanRun();
-    double runTime = Now() - r0;
-    UnhookWindowsHookEx(hook);
-    CloseScanner();
-
-    // Writing files of the same sizes directly.
-    std::vector<char> data(sizes.empty() ? 1 : *std::max_element(sizes.begin(), sizes.end()), 'g');
-    double w0 = Now();
-    for (size_t i = 0; i < sizes.size(); ++i) {
-        std::string name = dir + "\\raw" + std::to_string(i) + ".TIF";
-        HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        DWORD written = 0;
-        WriteFile(h, data.data(), sizes[i], &written, nullptr);
-        CloseHandle(h);
+    DWORD handles0 = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &handles0);
+    DWORD gdi0 = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    const size_t last = 100;
+    printf("scan sequence, batches of %d A4 300-dpi G4 pages (one document a page), medians of the last %zu pages\n",
+           pages, last);
+    double emptyModule = 0;
+    for (size_t level : {0u, 500u, 2000u, 5000u}) {
+        FillFolder(dir, level);
+        size_t before = CountFiles(dir);
+        std::vector<double> own = RunBatch();
+        if (own.size() < last) {
+            printf("%zu files: only %zu pages were scanned\n", before, own.size());
+            return 1;
+        }
+        double module = Median(LastOf(own, last));
+        double raw = Median(RawPages(dir, last, g_pageBytes + 246));
+        if (level == 0) emptyModule = module;
+        printf("%zu files in the folder: module %.2f ms per page (%.1f KB pages)\n", before, 1000 * module,
+               g_pageBytes / 1024.0);
+        printf("%zu files in the folder: direct create and write of the same size %.2f ms, module - direct %.2f ms\n",
+               before, 1000 * raw, 1000 * (module - raw));
+        printf("%zu files in the folder: module / empty folder's %.2f\n", before, module / emptyModule);
     }
-    double rawTime = Now() - w0;
-    size_t n = sizes.size() ? sizes.size() : 1;
-    printf("batch of %zu A4 300-dpi G4 pages (%.1f KB each): run %.1f ms/page, driver %.1f ms/page, "
-           "module %.2f ms/page; writing the same files directly %.2f ms/page\n",
-           sizes.size(), sizes.empty() ? 0.0 : sizes[0] / 1024.0, 1000 * runTime / n, 1000 * driverTime / n,
-           1000 * (runTime - driverTime) / n, 1000 * rawTime / n);
-    RemoveScans(dir);
+    RemoveFiles(dir, "*.*");
+    PROCESS_MEMORY_COUNTERS pm{};
+    pm.cb = sizeof pm;
+    GetProcessMemoryInfo(GetCurrentProcess(), &pm, sizeof pm);
+    DWORD handles1 = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &handles1);
+    DWORD gdi1 = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    printf("memory: working set %.1f MB, peak working set %.1f MB\n", pm.WorkingSetSize / 1048576.0,
+           pm.PeakWorkingSetSize / 1048576.0);
+    // Wine answers 0 to both counts.
+    if (handles0 || handles1) printf("handles: %lu before the batches, %lu after\n", handles0, handles1);
+    else printf("handles: not counted by this platform\n");
+    if (gdi0 || gdi1) printf("GDI objects: %lu before the batches, %lu after\n", gdi0, gdi1);
+    else printf("GDI objects: not counted by this platform\n");
     return 0;
 }

@@ -1,7 +1,6 @@
 #include "bit_reverse.h"
 
-#include <emmintrin.h>
-#include <tmmintrin.h>
+#include <immintrin.h>
 
 #include <cstring>
 
@@ -57,6 +56,28 @@ VECTOR_FUNCTION("ssse3") void ReverseBytesSsse3(uint8_t* out, const uint8_t* in,
     ReverseBytesPortable(out + i, in + i, n - i);
 }
 
+VECTOR_FUNCTION("avx2") void ReverseBytesAvx2(uint8_t* out, const uint8_t* in, uint32_t n) {
+    // As the SSSE3 variant, 32 bytes a step: the lookup works in each 16-byte half.
+    const __m256i toHigh = _mm256_setr_epi8(0x00, 0x80, 0x40, 0xC0, 0x20, 0xA0, 0x60, 0xE0, 0x10, 0x90, 0x50, 0xD0,
+                                            0x30, 0xB0, 0x70, 0xF0, 0x00, 0x80, 0x40, 0xC0, 0x20, 0xA0, 0x60, 0xE0,
+                                            0x10, 0x90, 0x50, 0xD0, 0x30, 0xB0, 0x70, 0xF0);
+    const __m256i toLow = _mm256_setr_epi8(0x0, 0x8, 0x4, 0xC, 0x2, 0xA, 0x6, 0xE, 0x1, 0x9, 0x5, 0xD, 0x3, 0xB, 0x7,
+                                           0xF, 0x0, 0x8, 0x4, 0xC, 0x2, 0xA, 0x6, 0xE, 0x1, 0x9, 0x5, 0xD, 0x3, 0xB,
+                                           0x7, 0xF);
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    uint32_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        __m256i low = _mm256_and_si256(x, nibble);
+        __m256i high = _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble);
+        x = _mm256_or_si256(_mm256_shuffle_epi8(toHigh, low), _mm256_shuffle_epi8(toLow, high));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), x);
+    }
+    // Leaves the upper halves clean before any SSE code runs.
+    _mm256_zeroupper();
+    ReverseBytesSsse3(out + i, in + i, n - i);
+}
+
 bool ProcessorHasSse2() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("sse2");
@@ -67,9 +88,16 @@ bool ProcessorHasSsse3() {
     return __builtin_cpu_supports("ssse3");
 }
 
+bool ProcessorHasAvx2() {
+    __builtin_cpu_init();
+    // Also tells whether the system saves the 256-bit registers.
+    return __builtin_cpu_supports("avx2");
+}
+
 void ReverseBytes(uint8_t* out, const uint8_t* in, uint32_t n) {
     typedef void (*Variant)(uint8_t*, const uint8_t*, uint32_t);
-    static const Variant best = ProcessorHasSsse3() ? ReverseBytesSsse3
+    static const Variant best = ProcessorHasAvx2()    ? ReverseBytesAvx2
+                                : ProcessorHasSsse3() ? ReverseBytesSsse3
                                 : ProcessorHasSse2() ? ReverseBytesSse2
                                                      : ReverseBytesPortable;
     best(out, in, n);

@@ -10,5 +10,7 @@ void ReverseBytes(uint8_t* out, const uint8_t* in, uint32_t n);
 void ReverseBytesPortable(uint8_t* out, const uint8_t* in, uint32_t n);
 void ReverseBytesSse2(uint8_t* out, const uint8_t* in, uint32_t n);
 void ReverseBytesSsse3(uint8_t* out, const uint8_t* in, uint32_t n);
+void ReverseBytesAvx2(uint8_t* out, const uint8_t* in, uint32_t n);
 bool ProcessorHasSse2();
 bool ProcessorHasSsse3();
+bool ProcessorHasAvx2();

@@ -61,6 +61,7 @@ TEST(BitReverse, EveryVariantMatchesTheTable) {
         {"portable", ReverseBytesPortable, true},
         {"sse2", ReverseBytesSse2, ProcessorHasSse2()},
         {"ssse3", ReverseBytesSsse3, ProcessorHasSsse3()},
+        {"avx2", ReverseBytesAvx2, ProcessorHasAvx2()},
         {"chosen", ReverseBytes, true},
     };
     uint8_t in[80];
@@ -74,7 +75,7 @@ TEST(BitReverse, EveryVariantMatchesTheTable) {
         SCOPED_TRACE(v.name);
         // Lengths around the 16-byte steps, at every misalignment.
         for (uint32_t at = 0; at < 4; ++at) {
-            for (uint32_t n : {0u, 1u, 3u, 15u, 16u, 17u, 31u, 32u, 33u, 76u}) {
+            for (uint32_t n : {0u, 1u, 3u, 15u, 16u, 17u, 31u, 32u, 33u, 48u, 63u, 64u, 65u, 76u}) {
                 SCOPED_TRACE(testing::Message() << "at " << at << ", " << n << " bytes");
                 uint8_t out[80];
                 memset(out, 0xEE, sizeof out);
