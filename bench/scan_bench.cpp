@@ -240,10 +240,10 @@ int main(int argc, char** argv) {
         double module = Median(LastOf(own, last));
         double raw = Median(RawPages(dir, last, g_pageBytes + 246));
         if (level == 0) emptyModule = module;
-        printf("%zu files in the folder: module %.2f ms per page (%.1f KB pages)\n", before, 1000 * module,
-               g_pageBytes / 1024.0);
-        printf("%zu files in the folder: direct create and write of the same size %.2f ms, module - direct %.2f ms\n",
-               before, 1000 * raw, 1000 * (module - raw));
+        printf("%zu files in the folder: module %.2f ms per page (%.1f KB pages)%s\n", before, 1000 * module,
+               g_pageBytes / 1024.0, level == 0 ? " (goal <= 2 ms)" : "");
+        printf("%zu files in the folder: direct create and write of the same size %.2f ms, module - direct %.2f ms%s\n",
+               before, 1000 * raw, 1000 * (module - raw), level == 0 ? "" : " (goal <= 1 ms)");
         printf("%zu files in the folder: module / empty folder's %.2f\n", before, module / emptyModule);
     }
     RemoveFiles(dir, "*.*");
