@@ -254,9 +254,7 @@ TEST_F(ScanRunFaults, StopDuringABatchRunAbortsTheRequestAndKeepsTheDocuments) {
     };
     {
         StepAfterReview trigger(frame_.Handle(), &run);
-        DialogAnswerer boxes;
-        // The driver has nothing more to give after its abort; a batch run then asks as usual.
-        boxes.ExpectBox("Out of Paper", "Continue Scanning?", IDCANCEL);
+        DialogAnswerer boxes;  // Stop ends the run: no "Out of Paper" question
         PressScan(dialog);
     }
     ASSERT_GE(run.Runs(), 1);
@@ -267,6 +265,9 @@ TEST_F(ScanRunFaults, StopDuringABatchRunAbortsTheRequestAndKeepsTheDocuments) {
     int abort = CallIndex(19, 0), secondScan = CallIndex(11, 1), secondRelease = CallIndex(18, 1);
     EXPECT_GT(abort, secondScan) << driver_.CallSequence();
     EXPECT_LT(abort, secondRelease) << driver_.CallSequence();
+    // No request after Stop; the scanner is let go.
+    EXPECT_EQ(driver_.CountCalls(11), 2) << driver_.CallSequence();
+    EXPECT_GT(CallIndex(12, 0), secondRelease) << driver_.CallSequence();
     EXPECT_GE(driver_.CountCalls(14), 2) << "Stop saves the settings through the driver";
     EXPECT_EQ(Read(dir_.File("SCAN0004.MIL")).substr(2048), first);
     EXPECT_EQ(Read(dir_.File("SCAN0005.MIL")).substr(2048), second);
@@ -463,7 +464,7 @@ TEST_F(ScanRunFaults, ScanProcGetsTheParameterListAndItsRefusalGivesNoPage) {
             EXPECT_GT(CallIndex(18, releasesBefore), prepare);
             EXPECT_FALSE(FileExists(dir_.File(name + ".MIL")));
             EXPECT_FALSE(FileExists(dir_.File("mpscan.tmp")));
-            EXPECT_EQ(Host().NotifyPages, 1);  // a failed single request still counts one page
+            EXPECT_EQ(Host().NotifyCalls, 1) << "the host was told of a page that was refused";
         }
         EXPECT_EQ(Close(), 0);
     }
