@@ -190,13 +190,14 @@ void ReportIncompleteDocument(int pages, bool pageOnDisk) {
     if (pageOnDisk) MovePageAside(page);
     char document[129] = "";
     if (pages > 0) CopyText(document, PlaceDocument());
-    char text[kMessageBytes];
-    if (pageOnDisk)
-        wsprintfA(text, LoadMessageString(IDS_DOCUMENT_INCOMPLETE), pages + 1, page, pages, document);
-    else
-        wsprintfA(text, LoadMessageString(IDS_PAGE_NOT_SAVED), pages + 1, pages, document);
-    WriteLogLine(kLogError, "%s", text);
-    if (pages > 0 || pageOnDisk) ShowError("%s", text);
+    if (pageOnDisk) {
+        WriteLogLine(kLogError, StringId(IDS_DOCUMENT_INCOMPLETE), pages + 1, page, pages, document);
+        ShowError(StringId(IDS_DOCUMENT_INCOMPLETE), pages + 1, page, pages, document);
+    } else if (pages > 0) {
+        // The save has said why; this says where the pages before it are.
+        WriteLogLine(kLogError, StringId(IDS_PAGE_NOT_SAVED), pages + 1, pages, document);
+        ShowError(StringId(IDS_PAGE_NOT_SAVED), pages + 1, pages, document);
+    }
 }
 
 // Stop, or a document that could not go on: the driver stops before the next

@@ -45,11 +45,16 @@ int RewrapPageFile(RasterPage* page, char* name, int multipage, int32_t format) 
     }
     uint32_t skip = HeaderBytes(DefaultRasterFormat(page));
     LARGE_INTEGER size{};
-    GetFileSizeEx(in, &size);
+    // The page file goes once rewritten: without its size nothing is rewritten or deleted.
+    if (!GetFileSizeEx(in, &size) || size.QuadPart <= skip || size.QuadPart - skip > 0xFFFFFFFFLL) {
+        ShowError(StringId(kMsgReadFailed), source);
+        CloseHandle(in);
+        return 0;
+    }
     RasterPage stored = *page;
     // The file holds the data in file order already.
     if (stored.BitLayout == kLayoutBilevelReversed) stored.BitLayout = kLayoutBilevel;
-    stored.DataSize = size.QuadPart > skip ? static_cast<uint32_t>(size.QuadPart - skip) : 0;
+    stored.DataSize = static_cast<uint32_t>(size.QuadPart - skip);
     LARGE_INTEGER at;
     at.QuadPart = skip;
     bool ok = SetFilePointerEx(in, at, nullptr, FILE_BEGIN) && OpenRasterFile(&stored, name, multipage, format);
