@@ -86,10 +86,13 @@ void Deskew() {
     memset(&deskewed, 0, sizeof deskewed);
     CopyText(deskewed.Name, "temp.tmp");
     CopyText(deskewed.Directory, s.SavePath);
-    if (PIL_AutoDeskewFile(&page, &deskewed, s.CurrentRasterFormat) == 0) {
-        FLR_DeleteFile(&page);
-        FLR_Rename(&deskewed, &page);
-    }
+    if (PIL_AutoDeskewFile(&page, &deskewed, s.CurrentRasterFormat) != 0) return;
+    // The page goes only when its deskewed copy has taken its place.
+    char copy[129];
+    if (!CompleteWholePath(deskewed.Name, copy, nullptr)) return;
+    if (MoveFileExA(copy, CurrentScanState().TargetFileName, MOVEFILE_REPLACE_EXISTING)) return;
+    WriteLogLine(kLogError, StringId(IDS_RENAME_PATH), copy, CurrentScanState().TargetFileName);
+    DeleteIfThere(copy);
 }
 
 // Moves from to to, or copies it; false (from untouched) when neither worked.

@@ -5,10 +5,14 @@
 // page file list. Pages are real Group 4 data, read back by libtiff/ImageMagick.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "../unit/raster_fixture.h"
+#include "deskew.h"
 #include "host/host_suite.h"
 #include "native_command.h"
 #include "raster/raster_page.h"
@@ -467,6 +471,64 @@ TEST_F(ScanDocuments, ABlockPageKeptForViewingStillBecomesItsTargetInTheFormatAs
     ExpectSheets(dir_.File("VIEWED.MIL"), {0}, "cals:");
     // The viewing copy went with the accept step; the block file became the target.
     EXPECT_EQ(Documents(), std::vector<std::string>{"VIEWED.MIL"}) << Joined(Documents());
+    EXPECT_EQ(Close(), 0);
+}
+
+// A PBM (P4) file as an image; empty when it is none.
+Image ReadPbm(const std::string& bytes) {
+    Image im;
+    unsigned w = 0, h = 0;
+    int used = 0;
+    if (sscanf(bytes.c_str(), "P4 %u %u%n", &w, &h, &used) != 2 || used <= 0) return im;
+    size_t at = static_cast<size_t>(used) + 1;
+    im.width = w;
+    im.height = h;
+    if (bytes.size() < at + im.RowBytes() * h) return Image();
+    im.pixels.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(at + im.RowBytes() * h));
+    return im;
+}
+
+double SkewOf(const Image& im) {
+    deskew::Bitmap page;
+    page.Width = im.width;
+    page.Height = im.height;
+    page.Stride = static_cast<uint32_t>(im.RowBytes());
+    page.Rows = im.pixels;
+    return deskew::EstimateSkewDegrees(page);
+}
+
+TEST_F(ScanDocuments, DeskewLevelsAPageTurnedByThreeDegrees) {
+    // The sample page, smaller, turned clockwise by 3 degrees by ImageMagick.
+    std::string turned = dir_.File("turned.pbm");
+    NativeResult made = RunNative("convert " + ShellQuote(std::string(DOCS_FIXTURE_PAGES) + "/a4_text_300dpi.pbm") +
+                                  " -scale 30% -background white -rotate 3 -threshold 50% " +
+                                  ShellQuote("pbm:" + UnixPathOf(turned)));
+    ASSERT_TRUE(made.ran) << made.why;
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    Image page = ReadPbm(Bytes(turned));
+    DeleteFileA(turned.c_str());
+    ASSERT_GT(page.width, 0u);
+    double before = SkewOf(page);
+    EXPECT_NEAR(before, 3.0, 0.3);
+    std::string why, g4 = NativeG4(page, dir_, &why);
+    ASSERT_FALSE(g4.empty()) << why;
+    DeleteFileA(dir_.File("native.pbm").c_str());
+    DeleteFileA(dir_.File("native.tif").c_str());
+
+    HWND dialog = Start("AutoName=OFF\r\nFileName=TURNED\r\nAutoDeskew=ON\r\n");
+    ASSERT_NE(dialog, nullptr);
+    QueuePage(0, g4, kPageInMemory, -1, page.width, page.height);
+    PressScan(dialog);
+    EXPECT_EQ(Documents(), std::vector<std::string>{"TURNED.TIF"}) << Joined(Documents());
+    NativeResult info = RunNative("tiffinfo " + ShellQuote(UnixPathOf(dir_.File("TURNED.TIF"))));
+    EXPECT_EQ(info.exitCode, 0) << info.err;
+    Image level = ReadPbm(PagePixels(dir_.File("TURNED.TIF"), 0));
+    ASSERT_EQ(level.width, page.width);
+    ASSERT_EQ(level.height, page.height);
+    EXPECT_LT(std::fabs(SkewOf(level)), 0.3) << "skew before " << before;
+    EXPECT_EQ(Host().NotifyPages, 1);
+    EXPECT_EQ(ErrorLines(), "");
     EXPECT_EQ(Close(), 0);
 }
 
