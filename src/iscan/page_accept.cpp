@@ -33,8 +33,11 @@ int Fail(int32_t code) {
     return 0;
 }
 
+// The user kept the existing file: the scan names no target, so that neither the
+// host nor the hand-over at the closing call takes the earlier document for it.
 int Decline() {
     g_fate = PageFate::Declined;
+    CurrentScanState().TargetFileName[0] = '\0';
     return 1;
 }
 

@@ -201,6 +201,8 @@ TEST_F(ScanDocuments, TheFirstPageOfANewDocumentNeverJoinsAnExistingFile) {
             EXPECT_EQ(driver_.CountCalls(11), 2 + 1) << driver_.CallSequence();
         }
         EXPECT_EQ(Close(), 0);
+        // The closing call hands nothing over as the new scan.
+        if (!c.result) { EXPECT_STREQ(result_.TargetFileName, ""); }
         NextCase();
     }
 }
