@@ -209,7 +209,10 @@ int SaveInExternalFormat(RasterPage* page, char* name, int multipage, int32_t fo
     }
     char destination[kPathBytes];
     CompleteFilePath(name, destination, s.CurrentSaveExt);
+    bool existed = PathExists(destination);
     if (!AppendToMultipageFile(work, destination)) {
+        // What a failed append created holds no page: the page is in the work file.
+        if (!existed && PathExists(destination)) RemoveFile(destination);
         if (ownWorkFile) KeepPageFile(page, work, "Append");
         else WriteLogLine(kLogError, "Append failed; the page is kept in %s.", work);
         return 0;

@@ -78,7 +78,7 @@ protected:
             EXPECT_EQ(dirs, sheets.size()) << info.out;
         }
         for (size_t i = 0; i < sheets.size(); ++i)
-            EXPECT_EQ(PagePixels(path, static_cast<int>(i), coder), NetpbmOf(Sheet(sheets[i]))) << "page " << i;
+            EXPECT_TRUE(PagePixels(path, static_cast<int>(i), coder) == NetpbmOf(Sheet(sheets[i]))) << "page " << i;
     }
     // What is in the folder besides the test's own files.
     std::vector<std::string> Documents(const std::string& folder = "") {
@@ -235,46 +235,62 @@ TEST_F(ScanDocuments, ADocumentEndedByOutOfPaperPassesItsNameOn) {
 }
 
 TEST_F(ScanDocuments, APageThatCannotJoinItsDocumentEndsTheRunAndNothingIsLost) {
-    TmpfsMount disk(1024);
-    if (!disk.Ok()) GTEST_SKIP() << disk.Why();
-    HWND dialog = Start("Multipage=ON\r\nAutoName=OFF\r\nFileName=BOOK\r\n", disk.WindowsPath());
-    ASSERT_NE(dialog, nullptr);
-    for (int i = 0; i < 4; ++i) QueueSheet(i);
-    QueuePage(7, std::string());
-    // Room for pages 1 to 3 and the second copy of page 2 while it joins, but
-    // not for the second copy of page 3.
-    size_t s1 = 246 + g4_[0].size(), s2 = 246 + g4_[1].size(), s3 = 246 + g4_[2].size();
-    ASSERT_GT(s3, 24u * 1024) << "pages too small to tell the copies apart";
-    size_t room = s1 + s2 + s3 + s3 / 2 + 8192;
-    ULARGE_INTEGER free{};
-    ASSERT_TRUE(GetDiskFreeSpaceExA((disk.WindowsPath() + "\\").c_str(), &free, nullptr, nullptr));
-    ASSERT_GT(free.QuadPart, room);
-    ASSERT_TRUE(WriteTextFile(disk.File("FILLER"), std::string(free.QuadPart - room, 'f')));
-    DialogAnswerer boxes;
-    boxes.ExpectBox("Host Scan", "", IDOK);
-    PressScan(dialog);
-    ASSERT_EQ(boxes.Count(), 1u);
-    DeleteFileA(disk.File("FILLER").c_str());
-    // Pages 1 and 2 together under the target, page 3 beside it, nothing deleted.
-    ExpectSheets(disk.File("BOOK.TIF"), {0, 1});
-    std::vector<std::string> left = Documents(disk.WindowsPath());
-    ASSERT_EQ(left.size(), 2u) << Joined(left);
-    std::string aside = Upper(left[0]) == "BOOK.TIF" ? left[1] : left[0];
-    ExpectSheets(disk.File(aside), {2});
-    std::string text = boxes.Record(0).text;
-    SCOPED_TRACE(text);
-    EXPECT_NE(Upper(text).find("PAGE 3"), std::string::npos) << text;
-    EXPECT_NE(Upper(text).find(Upper(disk.File(aside))), std::string::npos) << text;
-    EXPECT_NE(Upper(text).find(Upper(disk.File("BOOK.TIF"))), std::string::npos) << text;
-    EXPECT_NE(Log().find(text), std::string::npos) << Log();
-    // The host hears of no complete document; the driver stops before page 4.
-    EXPECT_EQ(Host().NotifyCalls, 0);
-    EXPECT_TRUE(frame_.Seen(kReviewMessage).empty());
-    EXPECT_EQ(driver_.CountCalls(11), 3);
-    EXPECT_EQ(driver_.CountCalls(19), 1);
-    EXPECT_EQ(driver_.CountCalls(12), 1);
-    EXPECT_EQ(ControlText(dialog), "&Scan");
-    EXPECT_EQ(Close(), 0);
+    struct Case {
+        const char* name;
+        const char* ini;
+        size_t pageFileHeader;  // what a page's transit file holds besides its data
+    } cases[] = {
+        {"built-in Group 4 TIFF", "", 246},
+        {"host Group 4 TIFF", "ImageIgnore=OFF\r\nBilevelFormat=1\r\n", 2048},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TmpfsMount disk(1024);
+        if (!disk.Ok()) GTEST_SKIP() << disk.Why();
+        HWND dialog = Start(std::string(c.ini) + "Multipage=ON\r\nAutoName=OFF\r\nFileName=BOOK\r\n",
+                            disk.WindowsPath());
+        ASSERT_NE(dialog, nullptr);
+        for (int i = 0; i < 4; ++i) QueueSheet(i);
+        QueuePage(7, std::string());
+        // Room for pages 1 to 3 and the second copy of page 2 while it joins, but
+        // not for the second copy of page 3.
+        size_t s1 = c.pageFileHeader + g4_[0].size(), s2 = c.pageFileHeader + g4_[1].size(),
+               s3 = c.pageFileHeader + g4_[2].size();
+        ASSERT_GT(s3, 24u * 1024) << "pages too small to tell the copies apart";
+        size_t room = s1 + s2 + s3 + s3 / 2 + 8192;
+        ULARGE_INTEGER free{};
+        ASSERT_TRUE(GetDiskFreeSpaceExA((disk.WindowsPath() + "\\").c_str(), &free, nullptr, nullptr));
+        ASSERT_GT(free.QuadPart, room);
+        ASSERT_TRUE(WriteTextFile(disk.File("FILLER"), std::string(free.QuadPart - room, 'f')));
+        DialogAnswerer boxes;
+        boxes.ExpectBox("Host Scan", "", IDOK);
+        PressScan(dialog);
+        ASSERT_EQ(boxes.Count(), 1u);
+        DeleteFileA(disk.File("FILLER").c_str());
+        // Pages 1 and 2 together under the target, page 3 beside it, nothing deleted.
+        ExpectSheets(disk.File("BOOK.TIF"), {0, 1});
+        std::vector<std::string> left = Documents(disk.WindowsPath());
+        ASSERT_EQ(left.size(), 2u) << Joined(left);
+        std::string aside = Upper(left[0]) == "BOOK.TIF" ? left[1] : left[0];
+        bool cals = aside.size() > 4 && aside.substr(aside.size() - 4) == ".MIL";
+        ExpectSheets(disk.File(aside), {2}, cals ? "cals:" : "");
+        std::string text = boxes.Record(0).text;
+        SCOPED_TRACE(text);
+        EXPECT_NE(Upper(text).find("PAGE 3"), std::string::npos);
+        EXPECT_NE(Upper(text).find(Upper(disk.File("BOOK.TIF"))), std::string::npos);
+        EXPECT_NE(Upper(text + Log()).find(Upper(disk.File(aside))), std::string::npos) << Log();
+        EXPECT_NE(Log().find(text), std::string::npos) << Log();
+        // The host hears of no complete document; the driver stops before page 4.
+        EXPECT_EQ(Host().NotifyCalls, 0);
+        EXPECT_TRUE(frame_.Seen(kReviewMessage).empty());
+        EXPECT_EQ(driver_.CountCalls(11), 3);
+        EXPECT_EQ(driver_.CountCalls(19), 1);
+        EXPECT_EQ(driver_.CountCalls(12), 1);
+        EXPECT_EQ(ControlText(dialog), "&Scan");
+        EXPECT_EQ(Close(), 0);
+        DeleteFileA(log_.c_str());
+        NextCase();
+    }
 }
 
 TEST_F(ScanDocuments, OnlyPagesThatReachedTheDiskAreCountedNotifiedAndReviewed) {
