@@ -534,19 +534,38 @@ TEST_F(ScanDocuments, DeskewLevelsAPageTurnedByThreeDegrees) {
     DeleteFileA(dir_.File("native.pbm").c_str());
     DeleteFileA(dir_.File("native.tif").c_str());
 
-    HWND dialog = Start("AutoName=OFF\r\nFileName=TURNED\r\nAutoDeskew=ON\r\n");
+    struct Case {
+        const char* ini;
+        const char* file;
+        const char* coder;
+    } cases[] = {
+        {"", "TURNED.TIF", ""},
+        {"BilevelFormat=1000\r\nBilevelSaveExt=MIL\r\n", "TURNED.MIL", "cals:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        HWND dialog = Start(std::string(c.ini) + "AutoName=OFF\r\nFileName=TURNED\r\nAutoDeskew=ON\r\n");
+        ASSERT_NE(dialog, nullptr);
+        QueuePage(0, g4, kPageInMemory, -1, page.width, page.height);
+        PressScan(dialog);
+        EXPECT_EQ(Documents(), std::vector<std::string>{c.file}) << Joined(Documents());
+        Image level = ReadPbm(PagePixels(dir_.File(c.file), 0, c.coder));
+        ASSERT_EQ(level.width, page.width);
+        ASSERT_EQ(level.height, page.height);
+        EXPECT_LT(std::fabs(SkewOf(level)), 0.3) << "skew before " << before;
+        EXPECT_EQ(Host().NotifyPages, 1);
+        EXPECT_EQ(ErrorLines(), "");
+        EXPECT_EQ(Close(), 0);
+        DeleteFileA(dir_.File(c.file).c_str());
+        NextCase();
+    }
+    // A level page is left as the module wrote it.
+    HWND dialog = Start("AutoName=OFF\r\nFileName=LEVEL\r\nAutoDeskew=ON\r\n");
     ASSERT_NE(dialog, nullptr);
-    QueuePage(0, g4, kPageInMemory, -1, page.width, page.height);
+    QueueSheet(0);
     PressScan(dialog);
-    EXPECT_EQ(Documents(), std::vector<std::string>{"TURNED.TIF"}) << Joined(Documents());
-    NativeResult info = RunNative("tiffinfo " + ShellQuote(UnixPathOf(dir_.File("TURNED.TIF"))));
-    EXPECT_EQ(info.exitCode, 0) << info.err;
-    Image level = ReadPbm(PagePixels(dir_.File("TURNED.TIF"), 0));
-    ASSERT_EQ(level.width, page.width);
-    ASSERT_EQ(level.height, page.height);
-    EXPECT_LT(std::fabs(SkewOf(level)), 0.3) << "skew before " << before;
-    EXPECT_EQ(Host().NotifyPages, 1);
-    EXPECT_EQ(ErrorLines(), "");
+    EXPECT_EQ(Bytes(dir_.File("LEVEL.TIF")).substr(246), g4_[0]);
+    ExpectSheets(dir_.File("LEVEL.TIF"), {0});
     EXPECT_EQ(Close(), 0);
 }
 

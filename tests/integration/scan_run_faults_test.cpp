@@ -273,9 +273,11 @@ TEST_F(ScanRunFaults, FullOrReadOnlyDiskLosesNoEarlierDocumentAndLeavesNoPartial
         size_t pageBytes;
         bool textNamesPath;  // message 92 names the full path; the write failure names nothing
         const char* text;
+        bool blocks;  // the driver delivers the page in two blocks
     } cases[] = {
-        {"full disk", false, 400 * 1024, false, "Could not write raster data."},
-        {"read-only directory", true, 800, true, " cannot be opened for output."},
+        {"full disk", false, 400 * 1024, false, "Could not write raster data.", false},
+        {"full disk, page in blocks", false, 400 * 1024, false, "Could not write raster data.", true},
+        {"read-only directory", true, 800, true, " cannot be opened for output.", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,9 +287,11 @@ TEST_F(ScanRunFaults, FullOrReadOnlyDiskLosesNoEarlierDocumentAndLeavesNoPartial
         for (size_t i = 0; i < earlier.size(); ++i) earlier[i] = static_cast<char>(i * 7 + 3);
         ASSERT_TRUE(WriteTextFile(disk.File("EARLIER.MIL"), earlier));
         if (c.readOnly) { ASSERT_TRUE(disk.RemountReadOnly()); }
-        HWND dialog = Start("AutoName=OFF\r\nFileName=NEWPAGE\r\n", disk.WindowsPath());
+        HWND dialog = Start("Review=ON\r\nAutoName=OFF\r\nFileName=NEWPAGE\r\n", disk.WindowsPath());
         ASSERT_NE(dialog, nullptr);
-        QueuePage(0, std::string(c.pageBytes, 'p'));
+        int notified = Host().NotifyCalls;
+        if (c.blocks) QueuePage(4, std::string(c.pageBytes / 2, 'p'));
+        QueuePage(0, std::string(c.blocks ? c.pageBytes / 2 : c.pageBytes, 'p'));
         {
             DialogAnswerer boxes;
             boxes.ExpectBox("Host Scan", "", IDOK);
@@ -303,6 +307,9 @@ TEST_F(ScanRunFaults, FullOrReadOnlyDiskLosesNoEarlierDocumentAndLeavesNoPartial
         // The run ended normally: the driver released the page and the dialog is idle.
         EXPECT_EQ(driver_.CountCalls(18), 1);
         EXPECT_EQ(ControlText(dialog, 10000), "&Scan");
+        // No page reached the disk: none is counted, notified or offered for review.
+        EXPECT_EQ(Host().NotifyCalls, notified);
+        EXPECT_TRUE(frame_.Seen(kReviewMessage).empty());
         EXPECT_EQ(Close(), 0);
         driver_.Reset();
         driver_.SetRasterType(1);
