@@ -189,6 +189,13 @@ void MovePageAside(char* lies) {
 // The document ended before its last page: the operator learns where its pages
 // are; the host is not told of a document.
 void ReportIncompleteDocument(int pages, bool pageOnDisk) {
+    ScanState& st = CurrentScanState();
+    if (pageOnDisk && pages == 0) {
+        // Nothing gathered yet: the page stays under the document's name.
+        WriteLogLine(kLogError, StringId(IDS_FIRST_PAGE_ALONE), st.TargetFileName);
+        ShowError(StringId(IDS_FIRST_PAGE_ALONE), st.TargetFileName);
+        return;
+    }
     char page[129] = "";
     if (pageOnDisk) MovePageAside(page);
     char document[129] = "";

@@ -379,6 +379,24 @@ TEST_F(ScanDocuments, NamesThatDoNotFitAreRefusedWholeAndNothingIsWritten) {
     }
 }
 
+TEST_F(ScanDocuments, ANameTypedInSaveAsThatDoesNotFitIsRefusedWhole) {
+    ASSERT_TRUE(WriteTextFile(dir_.File("KEEP.TIF"), "earlier document"));
+    std::string folder = FolderOfLength(dir_.Path(), 130), typed = folder + "\\NEW.TIF";
+    HWND dialog = Start("AutoName=OFF\r\nFileName=KEEP\r\n");
+    ASSERT_NE(dialog, nullptr);
+    QueueSheet(0);
+    {
+        DialogAnswerer dialogs;
+        dialogs.ExpectFileDialog("Save As", typed, -1, IDOK);
+        dialogs.ExpectBox("Host Scan", "File " + typed + " cannot be opened for output.", IDOK);
+        PressScan(dialog);
+    }
+    EXPECT_EQ(Bytes(dir_.File("KEEP.TIF")), "earlier document");
+    EXPECT_TRUE(Listing(folder).empty()) << Joined(Listing(folder));
+    EXPECT_EQ(Host().NotifyCalls, 0);
+    EXPECT_EQ(Close(), 0);
+}
+
 void StopAndContinue(HWND warning, void* scanDialog) {
     SendMessageA(static_cast<HWND>(scanDialog), WM_COMMAND, MAKEWPARAM(10000, BN_CLICKED), 0);
     PostMessageA(warning, WM_COMMAND, 1049, 0);
