@@ -534,6 +534,22 @@ double SkewOf(const Image& im) {
     return deskew::EstimateSkewDegrees(page);
 }
 
+// Opens the page's file for reading only, sharing nothing but reading, as soon as the scan dialog shows the
+// next name, that is after the page was accepted and before it is deskewed.
+struct PageHolder {
+    std::string path;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    WNDPROC previous = nullptr;
+};
+PageHolder* g_holder;
+
+LRESULT CALLBACK HoldPageOnNameShown(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_SETTEXT && g_holder->handle == INVALID_HANDLE_VALUE)
+        g_holder->handle =
+            CreateFileA(g_holder->path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    return CallWindowProcA(g_holder->previous, w, m, wp, lp);
+}
+
 TEST_F(ScanDocuments, DeskewLevelsAPageTurnedByThreeDegrees) {
     // The sample page, smaller, turned clockwise by 3 degrees by ImageMagick.
     std::string turned = dir_.File("turned.pbm");
@@ -575,6 +591,30 @@ TEST_F(ScanDocuments, DeskewLevelsAPageTurnedByThreeDegrees) {
         EXPECT_EQ(ErrorLines(), "");
         EXPECT_EQ(Close(), 0);
         DeleteFileA(dir_.File(c.file).c_str());
+        NextCase();
+    }
+    // The deskewed copy cannot take the page's place: the page stays as scanned.
+    {
+        HWND dialog = Start("AutoName=OFF\r\nFileName=TURNED\r\nAutoDeskew=ON\r\n");
+        ASSERT_NE(dialog, nullptr);
+        PageHolder holder;
+        holder.path = dir_.File("TURNED.TIF");
+        g_holder = &holder;
+        HWND field = GetDlgItem(dialog, 10006);
+        holder.previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(HoldPageOnNameShown)));
+        QueuePage(0, g4, kPageInMemory, -1, page.width, page.height);
+        PressScan(dialog);
+        SetWindowLongPtrA(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(holder.previous));
+        ASSERT_NE(holder.handle, INVALID_HANDLE_VALUE);
+        CloseHandle(holder.handle);
+        g_holder = nullptr;
+        EXPECT_EQ(Bytes(dir_.File("TURNED.TIF")).substr(246), g4);
+        EXPECT_FALSE(FileExists(dir_.File("temp.tmp")));
+        EXPECT_NE(Upper(ErrorLines()).find(Upper(dir_.File("TEMP.TMP"))), std::string::npos) << Log();
+        EXPECT_EQ(Close(), 0);
+        DeleteFileA(dir_.File("TURNED.TIF").c_str());
+        DeleteFileA(log_.c_str());
         NextCase();
     }
     // A level page is left as the module wrote it.
