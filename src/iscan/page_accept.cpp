@@ -124,8 +124,11 @@ int AcceptPage() {
     RasterPage& page = LastPage();
     bool hasPage = page.Kind == kPageInMemory || page.Kind == kPageModuleFile || page.Kind == kPageDriverFile;
     if (!(replace ? SaveReplacing(&page) : SaveRasterPage(&page, st.TargetFileName, s.Multipage,
-                                                          s.CurrentRasterFormat)))
+                                                          s.CurrentRasterFormat))) {
+        // A failed save leaves nothing of its own: a file there is an earlier document.
+        if (Exists(st.TargetFileName)) st.TargetFileName[0] = '\0';
         return Fail(9);
+    }
     if (hasPage) g_fate = PageFate::Written;
     if (s.Multipage) st.bMultipageOpen = 1;
     if (st.bMultipageOpen) ++g_pageCounter;

@@ -300,18 +300,21 @@ TEST_F(ScanDocuments, OnlyPagesThatReachedTheDiskAreCountedNotifiedAndReviewed) 
         bool missingFolder;  // SavePath names no folder
         bool existing;       // the target exists and Save As is cancelled
         const char* box;     // the error box text, or null
+        const char* ini = "";
     } cases[] = {
         {"driver failure", 3, false, false, nullptr},
         {"driver failure, negative", -1, false, false, nullptr},
         {"SavePath missing", 0, true, false, " cannot be opened for output."},
         {"existing name kept", 0, false, true, nullptr},
+        // The save itself asks, and its Cancel fails the save.
+        {"existing name kept, AutoName on", 0, false, true, nullptr, "AutoName=ON\r\nFileTemplate=PAGE\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string folder = c.missingFolder ? dir_.File("GONE") : dir_.Path();
         if (c.existing) { ASSERT_TRUE(WriteTextFile(dir_.File("PAGE.TIF"), "earlier document")); }
         ResetHost();
-        HWND dialog = Start("AutoName=OFF\r\nFileName=PAGE\r\n", folder);
+        HWND dialog = Start(std::string(c.ini) + "AutoName=OFF\r\nFileName=PAGE\r\n", folder);
         ASSERT_NE(dialog, nullptr);
         QueueSheet(0, c.status);
         {
@@ -328,6 +331,8 @@ TEST_F(ScanDocuments, OnlyPagesThatReachedTheDiskAreCountedNotifiedAndReviewed) 
         if (c.existing) { EXPECT_EQ(Bytes(dir_.File("PAGE.TIF")), "earlier document"); }
         DeleteFileA(dir_.File("PAGE.TIF").c_str());
         EXPECT_EQ(Close(), 0);
+        // The closing call names no earlier document as the scan.
+        if (c.existing) { EXPECT_STREQ(result_.TargetFileName, ""); }
     }
 }
 
