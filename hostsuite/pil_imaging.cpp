@@ -1,15 +1,50 @@
 // PIL_: the host's page imaging library: layers appended as pages of a multipage TIFF
 // file (linked directories, see imaging_objects.h).
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "../drivers/vscan/g4_encode.h"
+#include "deskew.h"
 #include "host_suite.h"
 #include "imaging_objects.h"
 
 using hostsuite::CheckedObject;
+using hostsuite::HostOutput;
 using hostsuite::Layer;
+using hostsuite::PathOfNamedFile;
 
 namespace {
 // The page modes the module asks for: Group 4 for bilevel layers, 8-bit for grayscale.
 constexpr int kModeBilevel = 2;
 constexpr int kModeGray = 10;
+// Below this the page counts as level and is left alone.
+constexpr double kLevelDegrees = 0.05;
+
+int Deskew(Layer* layer, const char* to) {
+    if (layer->Kind != hostsuite::kKindBilevel || layer->Info.Compression != 4) return ERROR_NOT_SUPPORTED;
+    if (!hostsuite::LoadLayerData(layer)) return static_cast<int>(GetLastError() ? GetLastError() : ERROR_READ_FAULT);
+    deskew::Bitmap page;
+    if (!deskew::DecodeG4(layer->Data, layer->Info.DataBytes, layer->Info.Width, layer->Info.Height, &page))
+        return ERROR_INVALID_DATA;
+    double skew = deskew::EstimateSkewDegrees(page);
+    if (std::fabs(skew) < kLevelDegrees) return ERROR_CANCELLED;
+    deskew::Bitmap level = deskew::Rotated(page, skew);
+    std::vector<uint8_t> g4;
+    if (!EncodeG4(level.Rows.data(), level.Width, level.Height, level.Stride, &g4)) return ERROR_NOT_ENOUGH_MEMORY;
+    auto* data = static_cast<unsigned char*>(hostsuite::AllocObject(g4.size()));
+    if (!data) return ERROR_NOT_ENOUGH_MEMORY;
+    memcpy(data, g4.data(), g4.size());
+    hostsuite::FreeObject(layer->Data);
+    layer->Data = data;
+    layer->Info.DataBytes = static_cast<uint32_t>(g4.size());
+    hostsuite::ByteBuffer file;
+    HostOutput output = layer->Info.IfdOffset ? HostOutput::TiffG4 : HostOutput::Cals;
+    if (!hostsuite::BuildSingleFile(*layer, output, layer->Info.Rotation, layer->Info.Mirror, &file) ||
+        !hostsuite::ReplaceFile(to, file))
+        return static_cast<int>(GetLastError() ? GetLastError() : ERROR_WRITE_FAULT);
+    return 0;
+}
 }  // namespace
 
 extern "C" {
@@ -44,10 +79,17 @@ int WINAPI PIL_SaveRastLayer(void* object, int32_t file, void* info, int, int, i
     return 0;
 }
 
-// This host measures no skew, so it never deskews: 1 ("not deskewed"), files untouched.
-int WINAPI PIL_AutoDeskewFile(const FileSpecification*, const FileSpecification*, int) {
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return 1;
+// Measures the skew of the bilevel page in `source` and writes it turned level
+// into `target`, in the source's own file format. 0 written; otherwise the Win32
+// error (ERROR_CANCELLED: the page is level already), `target` untouched.
+int WINAPI PIL_AutoDeskewFile(const FileSpecification* source, const FileSpecification* target, int) {
+    char from[MAX_PATH], to[MAX_PATH];
+    if (!PathOfNamedFile(source, from) || !PathOfNamedFile(target, to)) return ERROR_INVALID_NAME;
+    Layer* layer = hostsuite::OpenLayer(from, "Deskew");
+    if (!layer) return static_cast<int>(GetLastError() ? GetLastError() : ERROR_READ_FAULT);
+    int result = Deskew(layer, to);
+    hostsuite::DestroyLayer(layer);
+    return result;
 }
 
 }  // extern "C"

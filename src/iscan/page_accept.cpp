@@ -16,13 +16,64 @@
 #include "settings/settings.h"
 #include "support/copy_text.h"
 #include "support/file_ops.h"
+#include "support/messages.h"
+#include "support/string_ids.h"
 #include "support/wait_cursor.h"
 
 namespace {
 uint16_t g_pageCounter;
+PageFate g_fate;
+
+bool Exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
 int Fail(int32_t code) {
     SetLastErrorCode(code);
+    // A page already written stays on disk and in its document.
+    if (g_fate != PageFate::Written) g_fate = PageFate::Failed;
+    return 0;
+}
+
+// The user kept the existing file: the scan names no target, so that neither the
+// host nor the hand-over at the closing call takes the earlier document for it.
+int Decline() {
+    g_fate = PageFate::Declined;
+    CurrentScanState().TargetFileName[0] = '\0';
+    return 1;
+}
+
+// The first page of a document never joins an existing file: the user picks
+// another name or agrees to replace it. false: declined. *replace: the chosen
+// file exists and goes once the new page is complete.
+bool ChooseDocumentTarget(bool* replace) {
+    ScanState& st = CurrentScanState();
+    *replace = false;
+    if (!Settings().Multipage || DocumentPageCount() != 0 || !Exists(st.TargetFileName)) return true;
+    char chosen[129];
+    CopyText(chosen, st.TargetFileName);
+    if (!ShowSaveAsDialog(chosen, 1, 1)) return false;
+    CopyText(st.TargetFileName, chosen);
+    *replace = Exists(st.TargetFileName);
+    return true;
+}
+
+// Written beside the target first; the existing file is replaced only by the complete page.
+int SaveReplacing(RasterPage* page) {
+    const ScanSettings& s = Settings();
+    ScanState& st = CurrentScanState();
+    char standIn[129];
+    CopyText(standIn, s.SavePath);
+    if (!MakeTempFileName(standIn, "TMP")) {
+        ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), st.TargetFileName);
+        return 0;
+    }
+    if (!SaveRasterPage(page, standIn, s.Multipage, s.CurrentRasterFormat)) return 0;
+    if (MoveFileExA(standIn, st.TargetFileName, MOVEFILE_REPLACE_EXISTING)) {
+        if (page->Kind != kPageInMemory && page->Data && _stricmp(static_cast<char*>(page->Data), standIn) == 0)
+            CopyTextN(static_cast<char*>(page->Data), 129, st.TargetFileName);
+        return 1;
+    }
+    RemoveFile(standIn);
+    ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), st.TargetFileName);
     return 0;
 }
 
@@ -41,33 +92,44 @@ bool MatchesTemplate() {
 }  // namespace
 
 uint16_t PageCounter() { return g_pageCounter; }
+PageFate LastPageFate() { return g_fate; }
 
 int AcceptPage() {
     WaitCursor cursor;
     ScanSettings& s = Settings();
     ScanState& st = CurrentScanState();
     char name[129], spare[129];
+    g_fate = PageFate::Nothing;
     CopyText(name, s.FileName);
+    bool replace = false;
     if (!s.BatchScan) {
-        CompleteFilePath(name, st.TargetFileName, s.CurrentSaveExt);
+        if (!CompleteWholePath(name, st.TargetFileName, s.CurrentSaveExt)) return Fail(9);
         // An existing document is replaced only when the user says so; with
         // AutoName on the save itself asks.
-        if (!s.AutoName && GetFileAttributesA(st.TargetFileName) != INVALID_FILE_ATTRIBUTES) {
+        if (!s.AutoName && !s.Multipage && Exists(st.TargetFileName)) {
             char chosen[129];
             CopyText(chosen, st.TargetFileName);
-            if (!ShowSaveAsDialog(chosen, 1, 1)) return 1;
+            if (!ShowSaveAsDialog(chosen, 1, 1)) return Decline();
             CopyText(st.TargetFileName, chosen);
         }
     } else if (!s.AutoName) {
         if (!NextAutoName(st.bFirstSide, name)) return Fail(8);
-        CompleteFilePath(name, st.TargetFileName, s.CurrentSaveExt);
+        if (!CompleteWholePath(name, st.TargetFileName, s.CurrentSaveExt)) return Fail(9);
     } else {
         if (!MatchesTemplate() && !RebuildAndAdvance(spare)) return Fail(8);
-        CompleteFilePath(name, st.TargetFileName, s.CurrentSaveExt);
+        if (!CompleteWholePath(name, st.TargetFileName, s.CurrentSaveExt)) return Fail(9);
     }
+    if (!ChooseDocumentTarget(&replace)) return Decline();
 
     RasterPage& page = LastPage();
-    if (!SaveRasterPage(&page, st.TargetFileName, s.Multipage, s.CurrentRasterFormat)) return Fail(9);
+    bool hasPage = page.Kind == kPageInMemory || page.Kind == kPageModuleFile || page.Kind == kPageDriverFile;
+    if (!(replace ? SaveReplacing(&page) : SaveRasterPage(&page, st.TargetFileName, s.Multipage,
+                                                          s.CurrentRasterFormat))) {
+        // A failed save leaves nothing of its own: a file there is an earlier document.
+        if (Exists(st.TargetFileName)) st.TargetFileName[0] = '\0';
+        return Fail(9);
+    }
+    if (hasPage) g_fate = PageFate::Written;
     if (s.Multipage) st.bMultipageOpen = 1;
     if (st.bMultipageOpen) ++g_pageCounter;
     if (s.AcceptProcSet && !RunAcceptProc(st.TargetFileName, g_pageCounter)) return Fail(10);
@@ -87,7 +149,7 @@ int AcceptPage() {
             if (!ok) return Fail(8);
         } else if (!MatchesTemplate()) {
             if (!RebuildAndAdvance(name)) return Fail(8);
-            CompleteFilePath(name, st.TargetFileName, s.CurrentSaveExt);
+            if (!CompleteWholePath(name, st.TargetFileName, s.CurrentSaveExt)) return Fail(8);
         }
     }
     if (!s.AutoName || !s.BatchScan) SplitPathIntoSettings(st.TargetFileName);

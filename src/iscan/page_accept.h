@@ -4,6 +4,9 @@
 
 // 1 accepted (or nothing to save), 0 failed with LastError 8, 9 or 10.
 int AcceptPage();
+// What the last AcceptPage did with the page: only a written page belongs to a document.
+enum class PageFate { Nothing, Written, Declined, Failed };
+PageFate LastPageFate();
 // 1 rejected, 0 when the RejectProc procedure failed.
 int RejectPage();
 uint16_t PageCounter();

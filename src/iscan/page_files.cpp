@@ -31,7 +31,21 @@ int AddPageFile() {
         ShowError(StringId(kMsgNoTempName));
         return 0;
     }
-    if (!SaveInBuiltInFormat(&page, name, 0, kFormatTiffG4)) return 0;
+    // The list gets a copy of a page in a file: the page keeps its own file and name.
+    char copy[129] = "";
+    if (page.Kind == kPageModuleFile || page.Kind == kPageDriverFile) {
+        CopyText(copy, Settings().SavePath);
+        if (!page.Data || !MakeTempFileName(copy, LoadMessageString(213)) ||
+            !CopyFileData(static_cast<const char*>(page.Data), copy)) {
+            ShowError(StringId(kMsgNoTempName));
+            return 0;
+        }
+        page.Data = copy;
+    }
+    if (!SaveInBuiltInFormat(&page, name, 0, kFormatTiffG4)) {
+        if (copy[0] && GetFileAttributesA(copy) != INVALID_FILE_ATTRIBUTES) RemoveFile(copy);
+        return 0;
+    }
     auto* grown = static_cast<PageFileEntry*>(GrowBlock(g_list, sizeof(PageFileEntry)));
     if (!grown) {
         OFSTRUCT of{};

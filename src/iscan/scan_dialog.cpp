@@ -67,7 +67,8 @@ bool Exists(const char* path) { return path[0] && GetFileAttributesA(path) != IN
 // With the keep-file format the temporary page file takes the target name;
 // only a file that was written is placed.
 int PlaceTemporaryFile(ScanResult* result) {
-    if (result->RasterFormat != kFormatKeepFile || !Exists(result->TempFileName)) return 1;
+    if (result->RasterFormat != kFormatKeepFile || !Exists(result->TempFileName) || !result->TargetFileName[0])
+        return 1;
     if (Exists(result->TargetFileName)) {
         if (!ShowSaveAsDialog(result->TargetFileName, 1, 1)) return 1;
         if (CopyFileData(result->TempFileName, result->TargetFileName)) RemoveFile(result->TempFileName);

@@ -35,6 +35,8 @@ constexpr unsigned kBlockFileName = 126;
 
 RasterPage g_workPage;
 bool g_runInProgress;  // StartScanRun is on the stack, whatever the flags say
+bool g_abortSent;      // the driver's abort entry was called in this run
+int g_documentPages;   // pages written into the document under way
 RasterPage g_lastPage;
 DriverParameter g_parameters[kDriverParameterCount];
 double g_remembered;
@@ -53,10 +55,11 @@ void PumpWaitingMessages() {
     }
 }
 
+bool Exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+// Absence is what the caller hoped for, so it is not logged.
 void DeleteIfThere(const char* name) {
-    char probe[130];
-    CopyText(probe, name);
-    if (FileExists(probe, 0)) RemoveFile(name);
+    if (Exists(name)) RemoveFile(name);
 }
 
 // A block writer failure: the driver stops, the partial file goes.
@@ -83,10 +86,13 @@ void Deskew() {
     memset(&deskewed, 0, sizeof deskewed);
     CopyText(deskewed.Name, "temp.tmp");
     CopyText(deskewed.Directory, s.SavePath);
-    if (PIL_AutoDeskewFile(&page, &deskewed, s.CurrentRasterFormat) == 0) {
-        FLR_DeleteFile(&page);
-        FLR_Rename(&deskewed, &page);
-    }
+    if (PIL_AutoDeskewFile(&page, &deskewed, s.CurrentRasterFormat) != 0) return;
+    // The page goes only when its deskewed copy has taken its place.
+    char copy[129];
+    if (!CompleteWholePath(deskewed.Name, copy, nullptr)) return;
+    if (MoveFileExA(copy, CurrentScanState().TargetFileName, MOVEFILE_REPLACE_EXISTING)) return;
+    WriteLogLine(kLogError, StringId(IDS_RENAME_PATH), copy, CurrentScanState().TargetFileName);
+    DeleteIfThere(copy);
 }
 
 // Moves from to to, or copies it; false (from untouched) when neither worked.
@@ -114,8 +120,6 @@ int32_t OfferForReview(int pages) {
     return static_cast<int32_t>(SendMessageA(COM_GetFrameWnd(), kHostReviewMessage, 110, reinterpret_cast<LPARAM>(block)));
 }
 
-bool Exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
-
 // A document left in the work file by a placement that failed is kept aside;
 // true when the work file is free.
 bool SetAsideWorkFile() {
@@ -131,39 +135,88 @@ bool SetAsideWorkFile() {
 }
 
 // The page just saved under TargetFileName joins the document; it is deleted
-// only once its content is safely in the work file.
-void GatherPage(int pages) {
+// only once its content is safely in the work file. false: it stays where it is.
+bool GatherPage(int pages) {
     const ScanSettings& s = Settings();
     ScanState& st = CurrentScanState();
     if (!s.Multipage || pages == 0) {
         if (!SetAsideWorkFile()) {
             WriteLogLine(kLogError, "Page %s stays where it is.", st.TargetFileName);
-            return;
+            return false;
         }
-        if (!RenameFile(st.TargetFileName, st.MultipageWorkFile) &&
-            CopyFileData(st.TargetFileName, st.MultipageWorkFile))
-            DeleteIfThere(st.TargetFileName);
-    } else if (AppendToMultipageFile(st.TargetFileName, st.MultipageWorkFile)) {
+        if (RenameFile(st.TargetFileName, st.MultipageWorkFile)) return true;
+        if (!CopyFileData(st.TargetFileName, st.MultipageWorkFile)) return false;
         DeleteIfThere(st.TargetFileName);
-    } else {
-        WriteLogLine(kLogError, "Page %s was not added to %s and stays where it is.", st.TargetFileName,
-                     st.MultipageWorkFile);
+        return true;
     }
+    if (AppendToMultipageFile(st.TargetFileName, st.MultipageWorkFile)) {
+        DeleteIfThere(st.TargetFileName);
+        return true;
+    }
+    WriteLogLine(kLogError, "Page %s was not added to %s and stays where it is.", st.TargetFileName,
+                 st.MultipageWorkFile);
+    return false;
 }
 
-// The document leaves the work file for its target, or stays and is logged.
-void PlaceDocument() {
+// The document leaves the work file for its target, or stays and is logged;
+// where it lies afterwards.
+const char* PlaceDocument() {
     ScanState& st = CurrentScanState();
-    char probe[130];
-    CopyText(probe, st.MultipageWorkFile);
-    if (!FileExists(probe, 0)) return;
+    if (!Exists(st.MultipageWorkFile)) return st.TargetFileName;
     // A page that could not join the document lies at the target: it is not overwritten.
     if (!Exists(st.TargetFileName) && MoveOrCopy(st.MultipageWorkFile, st.TargetFileName)) {
         DeleteIfThere(st.MultipageWorkFile);
-        return;
+        return st.TargetFileName;
     }
     WriteLogLine(kLogError, "The scanned document could not reach %s; it lies in %s.", st.TargetFileName,
                  st.MultipageWorkFile);
+    return st.MultipageWorkFile;
+}
+
+// A page that could not join its document moves off the target name, so that
+// the pages gathered before it can take it; where the page lies afterwards.
+void MovePageAside(char* lies) {
+    ScanState& st = CurrentScanState();
+    CopyTextN(lies, 129, st.TargetFileName);
+    if (!Exists(st.TargetFileName)) return;
+    char aside[129];
+    CopyText(aside, Settings().SavePath);
+    const char* dot = strrchr(FilePartOf(st.TargetFileName), '.');
+    if (MakeTempFileName(aside, dot ? dot + 1 : "TMP") && MoveFileExA(st.TargetFileName, aside, 0))
+        CopyTextN(lies, 129, aside);
+}
+
+// The document ended before its last page: the operator learns where its pages
+// are; the host is not told of a document.
+void ReportIncompleteDocument(int pages, bool pageOnDisk) {
+    ScanState& st = CurrentScanState();
+    if (pageOnDisk && pages == 0) {
+        // Nothing gathered yet: the page stays under the document's name.
+        WriteLogLine(kLogError, StringId(IDS_FIRST_PAGE_ALONE), st.TargetFileName);
+        ShowError(StringId(IDS_FIRST_PAGE_ALONE), st.TargetFileName);
+        return;
+    }
+    char page[129] = "";
+    if (pageOnDisk) MovePageAside(page);
+    char document[129] = "";
+    if (pages > 0) CopyText(document, PlaceDocument());
+    if (pageOnDisk) {
+        WriteLogLine(kLogError, StringId(IDS_DOCUMENT_INCOMPLETE), pages + 1, page, pages, document);
+        ShowError(StringId(IDS_DOCUMENT_INCOMPLETE), pages + 1, page, pages, document);
+    } else if (pages > 0) {
+        // The save has said why; this says where the pages before it are.
+        WriteLogLine(kLogError, StringId(IDS_PAGE_NOT_SAVED), pages + 1, pages, document);
+        ShowError(StringId(IDS_PAGE_NOT_SAVED), pages + 1, pages, document);
+    }
+}
+
+// Stop, or a document that could not go on: the driver stops before the next
+// request and lets the scanner go.
+void EndRunAtDriver() {
+    if (!g_abortSent) DriverEntry<DrvNoArgs>(19)();
+    g_abortSent = true;
+    Release();
+    CloseScanner();
 }
 
 // The "Out of Paper" question of batch and multipage runs: true for Retry.
@@ -213,23 +266,55 @@ int StartScanRun() {
         ShowError(StringId(kMsgCannotOpenOutput), full);
         return 0;
     }
-    char work[129];
+    // Every name the run forms in SavePath must fit, the work file's first.
+    char work[2 * kPathBytes];
     CopyText(work, s.SavePath);
     AppendText(work, "\\mpscan.tmp");
-    CopyText(st.MultipageWorkFile, work);
+    if (!CompleteWholePath(work, st.MultipageWorkFile, nullptr)) return 0;
     st.bAutoScanActive = 1;
     g_runInProgress = true;
+    g_abortSent = false;
     UpdateScanControls();
 
+    // Stop clears bAutoScanActive; the run ends before its next page request.
+    auto stopped = [&st] { return !st.bAutoScanActive; };
+    bool endRun = false;
     for (;;) {  // documents
-        int pages = 0;
-        int r;
+        g_documentPages = 0;
+        int& pages = g_documentPages;  // only pages that reached the disk count
+        bool complete = true;
+        int r = 1;
         for (;;) {  // pages of the document
+            if (stopped()) {
+                endRun = true;
+                break;
+            }
             r = ScanOnePage();
-            if (s.AutoDeskew) Deskew();
             if (r == 0) {
-                GatherPage(pages);
-                ++pages;
+                PageFate fate = LastPageFate();
+                if (fate == PageFate::Declined) {
+                    // The user kept the existing file: nothing of this document is saved.
+                    endRun = true;
+                    break;
+                }
+                if (fate == PageFate::Written) {
+                    if (s.AutoDeskew) Deskew();
+                    if (GatherPage(pages)) {
+                        ++pages;
+                    } else if (s.Multipage) {
+                        ReportIncompleteDocument(pages, true);
+                        complete = false;
+                    } else {
+                        ++pages;  // a single page stays at its target, which is its place
+                    }
+                } else if (fate == PageFate::Failed && s.Multipage) {
+                    ReportIncompleteDocument(pages, false);
+                    complete = false;
+                }
+                if (!complete) {
+                    endRun = true;
+                    break;
+                }
                 if (s.Multipage) continue;
                 break;
             }
@@ -237,36 +322,43 @@ int StartScanRun() {
                 r = 0;
                 break;
             }
-            if (s.BatchScan || s.Multipage) {
+            if ((s.BatchScan || s.Multipage) && !stopped()) {
                 if (RetryOutOfPaper()) {
                     r = 0;
-                    ++pages;
                     if (s.Multipage) continue;
                 }
                 break;
             }
-            ++pages;
             break;
         }
-        PlaceDocument();
-        int32_t review = OfferForReview(pages);
-        FileSpecification fileSpec;
-        TargetSpecification(&fileSpec);
-        NotifyHostScanComplete(review, &fileSpec, pages, 1);
-        if (r == 0 && s.AutoName) {
+        if (pages > 0 && complete && PlaceDocument() == st.TargetFileName) {
+            int32_t review = OfferForReview(pages);
+            FileSpecification fileSpec;
+            TargetSpecification(&fileSpec);
+            NotifyHostScanComplete(review, &fileSpec, pages, 1);
+        }
+        // A written document never lends its name to the next one.
+        if (pages > 0 && s.AutoName) {
             char scratch[129] = "";
             NextAutoName(st.bFirstSide, scratch);
-            CompleteFilePath(s.FileName, st.TargetFileName, s.CurrentSaveExt);
+            CompleteWholePath(s.FileName, st.TargetFileName, s.CurrentSaveExt);
             if (HWND dialog = ScanDialogWindow()) FillFileNameControl(dialog, 10006);
+        }
+        if (endRun || stopped()) {
+            if (st.bDriverOpen && (s.BatchScan || s.Multipage)) EndRunAtDriver();
+            break;
         }
         if (s.BatchScan && r == 0) continue;
         break;
     }
+    g_documentPages = 0;
     g_runInProgress = false;
     st.bAutoScanActive = 0;
     UpdateScanControls();
     return 1;
 }
+
+int DocumentPageCount() { return g_documentPages; }
 
 int ScanOnePage() {
     ScanState& st = CurrentScanState();
@@ -321,6 +413,8 @@ int AcquirePage() {
         }
         PumpWaitingMessages();
         if (v != 1) break;
+        // Stop pressed while the settings were in question: no new request.
+        if (!st.bAutoScanActive && ScanRunInProgress()) return 1;
     }
     if (Settings().AutoViewRemote) {
         if (AddPageFile()) st.bInView = 1;
@@ -343,8 +437,9 @@ int RequestPage(int32_t first) {
     if (s.ScanProcSet && !RunScanProc(g_parameters)) return 1;
     status = DriverEntry<DrvScanPage>(11)(&g_workPage, g_parameters, first);
     if (status == 4) {
-        CompleteFilePath(LoadMessageString(IDS_SCAN_TMP), st.TempFileName, nullptr);
-        CompleteFilePath(LoadMessageString(kBlockFileName), g_blockFileName, nullptr);
+        if (!CompleteWholePath(LoadMessageString(IDS_SCAN_TMP), st.TempFileName, nullptr) ||
+            !CompleteWholePath(LoadMessageString(kBlockFileName), g_blockFileName, nullptr))
+            return AbandonBlocks();
         DeleteIfThere(st.TempFileName);
         DeleteIfThere(g_blockFileName);
         if (!OpenRasterFile(&g_workPage, g_blockFileName, 0, kFormatPageDefault)) return 1;
@@ -354,6 +449,11 @@ int RequestPage(int32_t first) {
             total += g_workPage.DataSize;
             status = DriverEntry<DrvScanPage>(11)(&g_workPage, g_parameters, first);
         } while (status == 4);
+        if (status != 0 && status != 5 && status != 7) {
+            // The driver gave up on the page: its partial file goes now.
+            CloseRasterFile(nullptr, 1);
+            return status;
+        }
         if (!WriteRasterData(&g_workPage)) return AbandonBlocks();
         g_workPage.DataSize += total;
         if (!CloseRasterFile(&g_workPage, 0)) return AbandonBlocks();
@@ -376,6 +476,7 @@ int StopScan() {
     ScanState& st = CurrentScanState();
     if (st.bScanActive) {
         DriverEntry<DrvNoArgs>(19)();
+        g_abortSent = true;
         st.bScanActive = 0;
         st.bScanOpen = 0;
     } else if (!st.bAutoScanActive) {

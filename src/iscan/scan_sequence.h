@@ -16,6 +16,8 @@ int StopScan();
 // 1 when an open page was rejected and released.
 int FinishScanRun();
 int ScanOnePage();
+// Pages written into the document under way; 0 before its first page.
+int DocumentPageCount();
 int AcquirePage();
 int RequestPage(int32_t first);
 int OpenScanner();

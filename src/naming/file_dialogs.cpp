@@ -15,6 +15,7 @@
 #include "support/messages.h"
 #include "support/module_instance.h"
 #include "support/path_text.h"
+#include "support/string_ids.h"
 
 namespace {
 constexpr unsigned kMsgNoFormats = 24;
@@ -33,7 +34,7 @@ void SplitForDialog(const char* path, char* directory, char* file) {
 }
 // Fills the common parts, shows the dialog and releases the filter; false
 // without a name (message 33 when no filter could be made).
-bool RunSaveDialog(OPENFILENAMEA& ofn, char* chosen) {
+bool RunSaveDialog(OPENFILENAMEA& ofn, char* chosen, DWORD chosenBytes) {
     DWORD index = 0;
     char extension[4];
     char* filter = BuildFormatFilter(&index, extension, sizeof extension);
@@ -46,11 +47,15 @@ bool RunSaveDialog(OPENFILENAMEA& ofn, char* chosen) {
     ofn.lpstrFilter = filter;
     ofn.nFilterIndex = index;
     ofn.lpstrFile = chosen;
-    ofn.nMaxFile = 129;
+    // Room for any name the user types: one that does not fit a name field is refused whole.
+    ofn.nMaxFile = chosenBytes;
     ofn.lpstrDefExt = extension;
     BOOL ok = GetSaveFileNameA(&ofn);
     FreeBlock(filter);
-    return ok != FALSE;
+    if (!ok) return false;
+    if (strlen(chosen) < 129) return true;
+    ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), chosen);
+    return false;
 }
 }  // namespace
 
@@ -98,7 +103,7 @@ int ShowSaveAsDialog(char* path, int force, int prompt) {
     if (!force && s.AutoName) return 1;
     char directory[kPathBytes], file[kPathBytes] = "";
     SplitForDialog(path, directory, file);
-    char chosen[130];
+    char chosen[2 * kPathBytes];
     CopyText(chosen, file);
     OPENFILENAMEA ofn{};
     ofn.hwndOwner = GetActiveWindow();
@@ -108,7 +113,7 @@ int ShowSaveAsDialog(char* path, int force, int prompt) {
                 (prompt ? OFN_OVERWRITEPROMPT : 0);
     ofn.lpfnHook = SaveAsDlgProc;
     ofn.lpTemplateName = MAKEINTRESOURCEA(kSaveAsTemplate);
-    if (!RunSaveDialog(ofn, chosen)) {
+    if (!RunSaveDialog(ofn, chosen, sizeof chosen)) {
         if (ofn.lpstrFilter && CommDlgExtendedError()) ShowError(StringId(kMsgSaveFailed));
         return 0;
     }
@@ -120,7 +125,7 @@ int ShowSaveAsDialog(char* path, int force, int prompt) {
 
 int ShowBrowseDialog(HWND owner) {
     ScanSettings& s = Settings();
-    char chosen[130] = "";
+    char chosen[2 * kPathBytes] = "";
     char name[kPathBytes];
     JoinPath(name, nullptr, s.FileName, s.CurrentSaveExt[0] ? s.CurrentSaveExt : nullptr);
     if (name[0] != '.') CopyText(chosen, name);
@@ -130,7 +135,7 @@ int ShowBrowseDialog(HWND owner) {
     ofn.lpstrTitle = LoadMessageString(kMsgBrowseTitle);
     ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLEHOOK;
     ofn.lpfnHook = BrowseDlgProc;
-    if (!RunSaveDialog(ofn, chosen)) {
+    if (!RunSaveDialog(ofn, chosen, sizeof chosen)) {
         DWORD error = ofn.lpstrFilter ? CommDlgExtendedError() : 0;
         if (error) {
             ShowError(StringId(kMsgBrowseFailed));

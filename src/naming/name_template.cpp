@@ -9,6 +9,7 @@
 #include "support/copy_text.h"
 #include "support/messages.h"
 #include "support/path_text.h"
+#include "support/string_ids.h"
 
 namespace {
 constexpr unsigned kMsgNoMatch = 80;
@@ -78,6 +79,14 @@ void CompleteFilePath(const char* name, char* out, size_t outBytes, const char* 
         AppendTextN(out, outBytes, LoadMessageString(221));
         AppendTextN(out, outBytes, extension);
     }
+}
+
+bool CompleteWholePath(const char* name, char* out, size_t outBytes, const char* extension) {
+    char full[2 * kPathBytes];
+    CompleteFilePath(name, full, extension);
+    if (strlen(full) < outBytes) return CopyTextN(out, outBytes, full);
+    ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), full);
+    return false;
 }
 
 int CheckNameAgainstTemplate(char* name, char* tmpl) {

@@ -9,6 +9,13 @@ template <size_t N>
 void CompleteFilePath(const char* name, char (&out)[N], const char* extension) {
     CompleteFilePath(name, out, N, extension);
 }
+// The same, for a name that must reach the disk whole: one that does not fit
+// out is refused with message 92 naming it in full, and out is left alone.
+bool CompleteWholePath(const char* name, char* out, size_t outBytes, const char* extension);
+template <size_t N>
+bool CompleteWholePath(const char* name, char (&out)[N], const char* extension) {
+    return CompleteWholePath(name, out, N, extension);
+}
 
 // Both lower-case the buffers in place; the first reports a mismatch.
 int CheckNameAgainstTemplate(char* name, char* tmpl);

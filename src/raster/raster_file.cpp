@@ -39,10 +39,11 @@ bool RasterFile::SeekEnd() {
     return IsOpen() && SetFilePointerEx(handle_, zero, &at, FILE_END) && at.QuadPart < 0xFFFF0000LL;
 }
 
-uint32_t RasterFile::Position() const {
-    LARGE_INTEGER zero{}, at{};
-    SetFilePointerEx(handle_, zero, &at, FILE_CURRENT);
-    return static_cast<uint32_t>(at.QuadPart);
+bool RasterFile::Position(uint32_t* at) const {
+    LARGE_INTEGER zero{}, now{};
+    if (!IsOpen() || !SetFilePointerEx(handle_, zero, &now, FILE_CURRENT) || now.QuadPart > 0xFFFFFFFFLL) return false;
+    *at = static_cast<uint32_t>(now.QuadPart);
+    return true;
 }
 
 bool RasterFile::Truncate(uint32_t length) { return Seek(length) && SetEndOfFile(handle_); }

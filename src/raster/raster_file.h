@@ -18,7 +18,7 @@ public:
     bool Write(const void* data, DWORD bytes);
     bool Seek(uint32_t position);
     bool SeekEnd();
-    uint32_t Position() const;
+    bool Position(uint32_t* at) const;
     bool Truncate(uint32_t length);  // cut the file back to length
     bool Close();
 

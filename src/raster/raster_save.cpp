@@ -45,11 +45,16 @@ int RewrapPageFile(RasterPage* page, char* name, int multipage, int32_t format) 
     }
     uint32_t skip = HeaderBytes(DefaultRasterFormat(page));
     LARGE_INTEGER size{};
-    GetFileSizeEx(in, &size);
+    // The page file goes once rewritten: without its size nothing is rewritten or deleted.
+    if (!GetFileSizeEx(in, &size) || size.QuadPart <= skip || size.QuadPart - skip > 0xFFFFFFFFLL) {
+        ShowError(StringId(kMsgReadFailed), source);
+        CloseHandle(in);
+        return 0;
+    }
     RasterPage stored = *page;
     // The file holds the data in file order already.
     if (stored.BitLayout == kLayoutBilevelReversed) stored.BitLayout = kLayoutBilevel;
-    stored.DataSize = size.QuadPart > skip ? static_cast<uint32_t>(size.QuadPart - skip) : 0;
+    stored.DataSize = static_cast<uint32_t>(size.QuadPart - skip);
     LARGE_INTEGER at;
     at.QuadPart = skip;
     bool ok = SetFilePointerEx(in, at, nullptr, FILE_BEGIN) && OpenRasterFile(&stored, name, multipage, format);
@@ -204,7 +209,10 @@ int SaveInExternalFormat(RasterPage* page, char* name, int multipage, int32_t fo
     }
     char destination[kPathBytes];
     CompleteFilePath(name, destination, s.CurrentSaveExt);
+    bool existed = PathExists(destination);
     if (!AppendToMultipageFile(work, destination)) {
+        // What a failed append created holds no page: the page is in the work file.
+        if (!existed && PathExists(destination)) RemoveFile(destination);
         if (ownWorkFile) KeepPageFile(page, work, "Append");
         else WriteLogLine(kLogError, "Append failed; the page is kept in %s.", work);
         return 0;

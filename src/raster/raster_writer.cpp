@@ -212,19 +212,19 @@ int OpenRasterFile(const RasterPage* page, char* name, int multipage, int32_t fo
         ShowError(StringId(kMsgCannotOpen), w.fileName);
         return 0;
     }
-    if (!w.file.SeekEnd()) {
+    // Abandon cuts an appended file back to headerStart: it must be where the page begins.
+    if (!w.file.SeekEnd() || !w.file.Position(&w.headerStart)) {
         // Closed at once, so the next open works; an existing document keeps its pages.
         ShowError(StringId(kMsgSeekFailed), w.fileName);
         w.file.Close();
         if (!w.appending) RemoveFile(w.writeName);
         return 0;
     }
-    w.headerStart = w.file.Position();
-    if (!WriteRasterHeader(w.stored, w.format)) {
+    // The data's pieces are aligned from here, so the position must be known.
+    if (!WriteRasterHeader(w.stored, w.format) || !w.file.Position(&w.offset)) {
         Abandon();
         return 0;
     }
-    w.offset = w.file.Position();
     return 1;
 }
 

@@ -62,7 +62,10 @@ private:
 };
 
 int WriteTiffHeader(RasterFile& file, const RasterPage& page, int32_t rotation, bool g4) {
-    TiffWriter w(file.Position());
+    uint32_t start = 0;
+    // Offsets in the header are absolute: a header at an unknown place would point astray.
+    if (!file.Position(&start)) return 0;
+    TiffWriter w(start);
     const unsigned char head[4] = {'I', 'I', 42, 0};
     w.Put(head, 4);
     w.U32(w.Position() + 4);

@@ -88,9 +88,8 @@ int RenameFile(const char* source, const char* target) {
     CopyText(g_from, source);
     CopyText(g_to, target);
     if (strcmp(g_from, g_to) == 0) return 1;
-    char probe[130];
-    CopyText(probe, g_to);
-    if (FileExists(probe, 0)) {
+    // A free target is what a move expects: its absence is no failure to log.
+    if (_access(g_to, 0) == 0) {
         WriteLogLine(kLogError, StringId(IDS_TARGET_EXISTS), g_to);
         return 0;
     }

@@ -13,6 +13,7 @@
 #include "driver/driver_records.h"
 #include "host/host_suite.h"
 #include "scan_run_fixture.h"
+#include "scan_run_steps.h"
 #include "native_command.h"
 #include "raster/raster_page.h"
 #include "scn/scan_result.h"
@@ -20,74 +21,6 @@
 using namespace testsupport;
 
 namespace {
-
-constexpr UINT kStepMessage = WM_APP + 17;
-constexpr UINT kReviewMessage = 2224;
-constexpr WPARAM kHostCloseCommand = 1030;
-
-// Runs a step inside the module's message pump: a message posted to this
-// message-only window is dispatched there while the run is under way.
-class InRun {
-public:
-    InRun() {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = Proc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "ScanRunFaultsStep";
-        RegisterClassA(&wc);  // fails harmlessly when already registered
-        window_ = CreateWindowA(wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-        SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    }
-    ~InRun() { DestroyWindow(window_); }
-    InRun(const InRun&) = delete;
-    InRun& operator=(const InRun&) = delete;
-
-    bool Ok() const { return window_ != nullptr; }
-    void Post() { PostMessageA(window_, kStepMessage, 0, 0); }
-    int Runs() const { return runs_; }
-    std::function<void()> step;
-
-private:
-    static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-        if (m == kStepMessage) {
-            auto* self = reinterpret_cast<InRun*>(GetWindowLongPtrA(w, GWLP_USERDATA));
-            if (self) {
-                ++self->runs_;
-                if (self->step) self->step();
-            }
-            return 0;
-        }
-        return DefWindowProcA(w, m, wp, lp);
-    }
-    HWND window_ = nullptr;
-    int runs_ = 0;
-};
-
-// Posts one step when the frame receives the review message, i.e. between two
-// documents of a batch run.
-class StepAfterReview {
-public:
-    StepAfterReview(HWND frame, InRun* run) : frame_(frame) {
-        g_run = run;
-        g_previous = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Proc)));
-    }
-    ~StepAfterReview() {
-        SetWindowLongPtrA(frame_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_previous));
-        g_run = nullptr;
-    }
-    StepAfterReview(const StepAfterReview&) = delete;
-    StepAfterReview& operator=(const StepAfterReview&) = delete;
-
-private:
-    static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-        if (m == kReviewMessage && g_run) g_run->Post();
-        return CallWindowProcA(g_previous, w, m, wp, lp);
-    }
-    static inline InRun* g_run = nullptr;
-    static inline WNDPROC g_previous = nullptr;
-    HWND frame_;
-};
 
 // Posts one step when a top-level window with this caption activates on the
 // thread, ahead of the answer the DialogAnswerer posts to it.
@@ -145,31 +78,6 @@ std::vector<std::string> Split(const std::string& text, char separator) {
         if (at == std::string::npos) return parts;
         start = at + 1;
     }
-}
-
-// The names in a directory, "." and ".." left out.
-std::vector<std::string> Listing(const std::string& directory) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA((directory + "\\*").c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE) return names;
-    do {
-        std::string name = found.cFileName;
-        if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(h, &found));
-    FindClose(h);
-    return names;
-}
-
-std::string Upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string Joined(const std::vector<std::string>& names) {
-    std::string all;
-    for (const std::string& n : names) all += n + " ";
-    return all;
 }
 
 class ScanRunFaults : public ScanRunTest {
@@ -254,9 +162,7 @@ TEST_F(ScanRunFaults, StopDuringABatchRunAbortsTheRequestAndKeepsTheDocuments) {
     };
     {
         StepAfterReview trigger(frame_.Handle(), &run);
-        DialogAnswerer boxes;
-        // The driver has nothing more to give after its abort; a batch run then asks as usual.
-        boxes.ExpectBox("Out of Paper", "Continue Scanning?", IDCANCEL);
+        DialogAnswerer boxes;  // Stop ends the run: no "Out of Paper" question
         PressScan(dialog);
     }
     ASSERT_GE(run.Runs(), 1);
@@ -267,6 +173,9 @@ TEST_F(ScanRunFaults, StopDuringABatchRunAbortsTheRequestAndKeepsTheDocuments) {
     int abort = CallIndex(19, 0), secondScan = CallIndex(11, 1), secondRelease = CallIndex(18, 1);
     EXPECT_GT(abort, secondScan) << driver_.CallSequence();
     EXPECT_LT(abort, secondRelease) << driver_.CallSequence();
+    // No request after Stop; the scanner is let go.
+    EXPECT_EQ(driver_.CountCalls(11), 2) << driver_.CallSequence();
+    EXPECT_GT(CallIndex(12, 0), secondRelease) << driver_.CallSequence();
     EXPECT_GE(driver_.CountCalls(14), 2) << "Stop saves the settings through the driver";
     EXPECT_EQ(Read(dir_.File("SCAN0004.MIL")).substr(2048), first);
     EXPECT_EQ(Read(dir_.File("SCAN0005.MIL")).substr(2048), second);
@@ -364,9 +273,11 @@ TEST_F(ScanRunFaults, FullOrReadOnlyDiskLosesNoEarlierDocumentAndLeavesNoPartial
         size_t pageBytes;
         bool textNamesPath;  // message 92 names the full path; the write failure names nothing
         const char* text;
+        bool blocks;  // the driver delivers the page in two blocks
     } cases[] = {
-        {"full disk", false, 400 * 1024, false, "Could not write raster data."},
-        {"read-only directory", true, 800, true, " cannot be opened for output."},
+        {"full disk", false, 400 * 1024, false, "Could not write raster data.", false},
+        {"full disk, page in blocks", false, 400 * 1024, false, "Could not write raster data.", true},
+        {"read-only directory", true, 800, true, " cannot be opened for output.", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -376,9 +287,11 @@ TEST_F(ScanRunFaults, FullOrReadOnlyDiskLosesNoEarlierDocumentAndLeavesNoPartial
         for (size_t i = 0; i < earlier.size(); ++i) earlier[i] = static_cast<char>(i * 7 + 3);
         ASSERT_TRUE(WriteTextFile(disk.File("EARLIER.MIL"), earlier));
         if (c.readOnly) { ASSERT_TRUE(disk.RemountReadOnly()); }
-        HWND dialog = Start("AutoName=OFF\r\nFileName=NEWPAGE\r\n", disk.WindowsPath());
+        HWND dialog = Start("Review=ON\r\nAutoName=OFF\r\nFileName=NEWPAGE\r\n", disk.WindowsPath());
         ASSERT_NE(dialog, nullptr);
-        QueuePage(0, std::string(c.pageBytes, 'p'));
+        int notified = Host().NotifyCalls;
+        if (c.blocks) QueuePage(4, std::string(c.pageBytes / 2, 'p'));
+        QueuePage(0, std::string(c.blocks ? c.pageBytes / 2 : c.pageBytes, 'p'));
         {
             DialogAnswerer boxes;
             boxes.ExpectBox("Host Scan", "", IDOK);
@@ -394,6 +307,9 @@ TEST_F(ScanRunFaults, FullOrReadOnlyDiskLosesNoEarlierDocumentAndLeavesNoPartial
         // The run ended normally: the driver released the page and the dialog is idle.
         EXPECT_EQ(driver_.CountCalls(18), 1);
         EXPECT_EQ(ControlText(dialog, 10000), "&Scan");
+        // No page reached the disk: none is counted, notified or offered for review.
+        EXPECT_EQ(Host().NotifyCalls, notified);
+        EXPECT_TRUE(frame_.Seen(kReviewMessage).empty());
         EXPECT_EQ(Close(), 0);
         driver_.Reset();
         driver_.SetRasterType(1);
@@ -463,7 +379,7 @@ TEST_F(ScanRunFaults, ScanProcGetsTheParameterListAndItsRefusalGivesNoPage) {
             EXPECT_GT(CallIndex(18, releasesBefore), prepare);
             EXPECT_FALSE(FileExists(dir_.File(name + ".MIL")));
             EXPECT_FALSE(FileExists(dir_.File("mpscan.tmp")));
-            EXPECT_EQ(Host().NotifyPages, 1);  // a failed single request still counts one page
+            EXPECT_EQ(Host().NotifyCalls, 1) << "the host was told of a page that was refused";
         }
         EXPECT_EQ(Close(), 0);
     }

@@ -23,14 +23,16 @@ protected:
     }
     // Queues one answer of ordinal 11 with data of its own; a paramValue of 0 or
     // more is written into the first entry (the one with identifier 2 that counts).
-    void QueuePage(int32_t status, const std::string& bytes, uint32_t kind = kPageInMemory, int paramValue = -1) {
+    // A height of 0 takes the bytes as lines of 64 pixels.
+    void QueuePage(int32_t status, const std::string& bytes, uint32_t kind = kPageInMemory, int paramValue = -1,
+                   uint32_t width = 64, uint32_t height = 0) {
         ASSERT_LT(data_.size(), data_.capacity()) << "data_ must not move";
         data_.push_back(bytes);
         RasterPage page{};
         page.Data = &data_.back()[0];
         page.DataSize = static_cast<uint32_t>(bytes.size());
-        page.Width = 64;
-        page.Height = static_cast<uint32_t>(bytes.size() / 8);
+        page.Width = width;
+        page.Height = height ? height : static_cast<uint32_t>(bytes.size() / 8);
         page.Resolution = 200;
         page.BitLayout = kLayoutBilevel;
         page.Kind = kind;

@@ -71,7 +71,7 @@ TEST_F(ScanRun, BatchMakesOneDocumentPerPageUntilTheFeederIsEmpty) {
         EXPECT_EQ(Read(name).substr(2048), std::string(80, static_cast<char>('a' + i)));
     }
     EXPECT_FALSE(FileExists(dir_.File("SCAN0007.MIL")));
-    EXPECT_EQ(Host().NotifyCalls, 4);  // three documents and the empty one
+    EXPECT_EQ(Host().NotifyCalls, 3);  // three documents; the empty feeder is none
     EXPECT_EQ(Close(), 0);
 }
 

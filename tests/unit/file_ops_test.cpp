@@ -95,8 +95,8 @@ TEST_F(FileOps, Rename) {
     ReadWholeFile(dir_.File("C"), &moved);
     EXPECT_EQ(moved, "a");
     EXPECT_FALSE(FileExists(dir_.File("A")));
-    // The plain existence test of the target logs its absence too.
-    EXPECT_EQ(TakeLog(), "File " + dir_.File("C") + " does not exist.\n");
+    // A free target is what a move expects: nothing is logged.
+    EXPECT_EQ(TakeLog(), "");
     EXPECT_EQ(RenameFile(dir_.File("A").c_str(), dir_.File("D").c_str()), 0);
     EXPECT_NE(TakeLog().find("File " + dir_.File("A") + " does not exist."), std::string::npos);
 }

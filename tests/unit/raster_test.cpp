@@ -6,6 +6,7 @@
 #include "dialog_answerer.h"
 #include "imgserv/format_list.h"
 #include "raster/bit_reverse.h"
+#include "raster/raster_file.h"
 #include "raster/raster_save.h"
 #include "raster/raster_writer.h"
 #include "raster_fixture.h"
@@ -382,6 +383,33 @@ TEST_F(Raster, BlockFileIsWrittenAgainInTheRequestedFormat) {
     EXPECT_EQ(TiffValue(TiffEntries(file, 8), 279), 300u);
     EXPECT_FALSE(FileExists(dir_.File("SCN.TMP")));
     EXPECT_STRCASEEQ(blockName, dir_.File("PAGE.TIF").c_str());
+}
+
+TEST_F(Raster, ABlockFileShorterThanItsHeaderIsKeptNotRewrittenEmpty) {
+    std::string cut(100, 'c');  // a CALS header alone is 2048 bytes
+    ASSERT_TRUE(WriteTextFile(dir_.File("SCN.TMP"), cut));
+    char blockName[129];
+    strcpy(blockName, dir_.File("SCN.TMP").c_str());
+    RasterPage page = PageOf(blockName, 0, 80, 30, kLayoutBilevel);
+    page.Kind = kPageModuleFile;
+    char name[129] = "PAGE.TIF";
+    DialogAnswerer boxes;
+    boxes.ExpectBox("", "Failed reading file " + dir_.File("SCN.TMP") + ".", IDOK);
+    EXPECT_EQ(SaveRasterPage(&page, name, 0, kFormatTiffG4), 0);
+    EXPECT_EQ(Read(dir_.File("SCN.TMP")), cut);
+    EXPECT_FALSE(FileExists(dir_.File("PAGE.TIF")));
+}
+
+// A header placed at an unknown position would point its offsets astray, and a
+// page cut back to it could take earlier pages along.
+TEST(RasterFilePosition, AnUnknownPositionIsAFailureNotOffsetZero) {
+    RasterFile file;
+    uint32_t at = 77;
+    EXPECT_FALSE(file.Position(&at));
+    EXPECT_EQ(at, 77u);
+    RasterPage page{};
+    page.Width = page.Height = 8;
+    EXPECT_EQ(WriteTiffG4Header(file, page, 0), 0);
 }
 
 TEST_F(Raster, DriverFileIsMovedUnchanged) {

@@ -1,0 +1,635 @@
+// Scan runs in which an operator's documents could end up merged, split or
+// misnamed, or the host told of pages that never reached the disk: existing
+// targets, a page that cannot join its document, failures in single-page mode,
+// names too long for their fields, Stop between documents, block pages and the
+// page file list. Pages are real Group 4 data, read back by libtiff/ImageMagick.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "../unit/raster_fixture.h"
+#include "deskew.h"
+#include "host/host_suite.h"
+#include "native_command.h"
+#include "raster/raster_page.h"
+#include "scan_run_fixture.h"
+#include "scan_run_steps.h"
+
+using namespace testsupport;
+
+namespace {
+
+class ScanDocuments : public ScanRunTest {
+protected:
+    void TearDown() override {
+        for (const FrameMessage& m : frame_.Seen(kReviewMessage)) RMM_Free(reinterpret_cast<void*>(m.lParam));
+        HostTest::TearDown();
+    }
+    // Built-in Group 4 TIFF documents in savePath (the test's folder when empty).
+    HWND Start(const std::string& ini, const std::string& savePath = "") {
+        WriteIni(ini + "SavePath=" + (savePath.empty() ? dir_.Path() : savePath) +
+                 "\r\nImageIgnore=ON\r\nBilevelFormat=1001\r\nBilevelSaveExt=TIF\r\nReview=ON\r\n");
+        HWND dialog = OpenDialog();
+        if (dialog) mod_.SetScanParameter(300, "VISIBLE");
+        return dialog;
+    }
+    // Page n of the test's stack and its Group 4 data (most significant bit first).
+    const Image& Sheet(int n) {
+        while (static_cast<int>(sheets_.size()) <= n) {
+            sheets_.push_back(MakeBilevel(800, 300 + 8 * static_cast<uint32_t>(sheets_.size()),
+                                          static_cast<unsigned>(sheets_.size()) + 3));
+            std::string why;
+            g4_.push_back(NativeG4(sheets_.back(), dir_, &why));
+            EXPECT_FALSE(g4_.back().empty()) << why;
+        }
+        return sheets_[n];
+    }
+    void QueueSheet(int n, int32_t status = 0) {
+        const Image& im = Sheet(n);
+        QueuePage(status, g4_[n], kPageInMemory, -1, im.width, im.height);
+    }
+    // The pixels of page `index` of a file, as ImageMagick decodes them.
+    std::string PagePixels(const std::string& path, int index, const char* coder = "") {
+        std::string out = dir_.File("decoded.pbm");
+        NativeResult r = RunNative("convert " + ShellQuote(coder + UnixPathOf(path) + "[" + std::to_string(index) + "]") +
+                                   " " + ShellQuote("pbm:" + UnixPathOf(out)));
+        std::string bytes;
+        if (r.ran && r.exitCode == 0) ReadWholeFile(out, &bytes);
+        DeleteFileA(out.c_str());
+        return bytes;
+    }
+    // The file holds exactly these sheets, in order.
+    void ExpectSheets(const std::string& path, const std::vector<int>& sheets, const char* coder = "") {
+        SCOPED_TRACE(path);
+        std::string file;
+        ASSERT_TRUE(ReadWholeFile(path, &file));
+        if (!*coder) {
+            NativeResult info = RunNative("tiffinfo " + ShellQuote(UnixPathOf(path)));
+            ASSERT_TRUE(info.ran);
+            EXPECT_EQ(info.exitCode, 0) << info.err;
+            size_t dirs = 0;
+            for (size_t at = info.out.find("TIFF Directory"); at != std::string::npos;
+                 at = info.out.find("TIFF Directory", at + 1))
+                ++dirs;
+            EXPECT_EQ(dirs, sheets.size()) << info.out;
+        }
+        for (size_t i = 0; i < sheets.size(); ++i)
+            EXPECT_TRUE(PagePixels(path, static_cast<int>(i), coder) == NetpbmOf(Sheet(sheets[i]))) << "page " << i;
+    }
+    // What is in the folder besides the test's own files.
+    std::vector<std::string> Documents(const std::string& folder = "") {
+        std::vector<std::string> out;
+        for (const std::string& n : Listing(folder.empty() ? dir_.Path() : folder)) {
+            std::string u = Upper(n);
+            if (u != "HOST.INI" && u != "SCAN.LOG" && u != "NATIVE.PBM" && u != "NATIVE.TIF") out.push_back(u);
+        }
+        return out;
+    }
+    std::string ControlText(HWND dialog, int id = 10000) {
+        char text[260] = "";
+        GetDlgItemTextA(dialog, id, text, sizeof text);
+        return text;
+    }
+    // The host's records start again, as for a new host session.
+    void ResetHost() {
+        HST_Reset();
+        HST_SetFrameWindow(frame_.Handle());
+        HST_SetConfigFile(dir_.Path().c_str(), "host.ini");
+        HST_SetSystemPath(dir_.Path().c_str());
+        for (const FrameMessage& m : frame_.Seen(kReviewMessage)) RMM_Free(reinterpret_cast<void*>(m.lParam));
+        frame_.Clear();
+    }
+    // The host and the driver as a new case finds them.
+    void NextCase() {
+        ResetHost();
+        driver_.Reset();
+        driver_.SetRasterType(1);
+        driver_.SetResult(22, 1);
+    }
+    std::string Bytes(const std::string& path) {
+        std::string b;
+        ReadWholeFile(path, &b);
+        return b;
+    }
+    std::string ErrorLines() {
+        std::string lines;
+        for (size_t at = 0; at < Log().size();) {
+            size_t end = Log().find('\n', at);
+            std::string line = Log().substr(at, end == std::string::npos ? std::string::npos : end - at + 1);
+            if (line.find(" E ") != std::string::npos) lines += line;
+            if (end == std::string::npos) break;
+            at = end + 1;
+        }
+        return lines;
+    }
+    // A first run makes the earlier document: one page, sheet 0.
+    std::string MakeEarlierDocument(const std::string& ini) {
+        HWND dialog = Start(ini);
+        EXPECT_NE(dialog, nullptr);
+        QueueSheet(0);
+        QueuePage(7, std::string());
+        PressScan(dialog);
+        EXPECT_EQ(Close(), 0);
+        return Bytes(dir_.File("SCAN0004.TIF"));
+    }
+
+    std::vector<Image> sheets_;
+    std::vector<std::string> g4_;
+};
+
+const char kMultipageAt4[] = "Multipage=ON\r\nFileTemplate=SCAN####\r\nTemplateValues=0004\r\nFileName=SCAN0004\r\n";
+
+TEST_F(ScanDocuments, TheFirstPageOfANewDocumentNeverJoinsAnExistingFile) {
+    struct Case {
+        const char* name;
+        const char* autoName;
+        const char* chosen;  // typed in Save As; null: Cancel
+        const char* result;  // where the new document lands; null: nowhere
+    } cases[] = {
+        {"AutoName on, Save As cancelled", "ON", nullptr, nullptr},
+        {"AutoName off, Save As cancelled", "OFF", nullptr, nullptr},
+        {"AutoName on, another name", "ON", "SCAN0009.TIF", "SCAN0009.TIF"},
+        {"AutoName off, the same name replaced", "OFF", "SCAN0004.TIF", "SCAN0004.TIF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileA(dir_.File("SCAN0004.TIF").c_str());
+        DeleteFileA(dir_.File("SCAN0009.TIF").c_str());
+        std::string ini = std::string(kMultipageAt4) + "AutoName=" + c.autoName + "\r\n";
+        std::string earlier = MakeEarlierDocument(ini);
+        ExpectSheets(dir_.File("SCAN0004.TIF"), {0});
+        ResetHost();
+
+        // A second run from the same FileName: two new pages.
+        HWND dialog = Start(ini);
+        ASSERT_NE(dialog, nullptr);
+        QueueSheet(1);
+        QueueSheet(2);
+        QueuePage(7, std::string());
+        {
+            DialogAnswerer dialogs;
+            if (c.chosen) {
+                dialogs.ExpectFileDialog("Save As", dir_.File(c.chosen), -1, IDOK);
+            } else {
+                dialogs.ExpectFileDialog("Save As", "", -1, IDCANCEL);
+            }
+            PressScan(dialog);
+            ASSERT_EQ(dialogs.Pending(), 0u);
+        }
+        bool replaced = c.chosen && std::string(c.chosen) == "SCAN0004.TIF";
+        if (!replaced) { EXPECT_EQ(Bytes(dir_.File("SCAN0004.TIF")), earlier); }
+        HST_Record host = Host();
+        auto review = frame_.Seen(kReviewMessage);
+        EXPECT_FALSE(FileExists(dir_.File("mpscan.tmp")));
+        if (c.result) {
+            ExpectSheets(dir_.File(c.result), {1, 2});
+            EXPECT_EQ(host.NotifyCalls, 1);
+            EXPECT_EQ(host.NotifyPages, 2);
+            ASSERT_EQ(review.size(), 1u);
+            EXPECT_STRCASEEQ(reinterpret_cast<const char*>(review[0].lParam), dir_.File(c.result).c_str());
+            EXPECT_EQ(Documents().size(), replaced ? 1u : 2u) << Joined(Documents());
+        } else {
+            // Nothing of the declined document is saved, and the host hears of none.
+            EXPECT_EQ(Documents(), std::vector<std::string>{"SCAN0004.TIF"}) << Joined(Documents());
+            EXPECT_EQ(host.NotifyCalls, 0);
+            EXPECT_TRUE(review.empty());
+            // The rest of the document is not requested.
+            EXPECT_EQ(driver_.CountCalls(11), 2 + 1) << driver_.CallSequence();
+        }
+        EXPECT_EQ(Close(), 0);
+        // The closing call hands nothing over as the new scan.
+        if (!c.result) { EXPECT_STREQ(result_.TargetFileName, ""); }
+        NextCase();
+    }
+}
+
+TEST_F(ScanDocuments, ADocumentEndedByOutOfPaperPassesItsNameOn) {
+    HWND dialog = Start(std::string(kMultipageAt4) + "AutoName=ON\r\n");
+    ASSERT_NE(dialog, nullptr);
+    QueueSheet(0);
+    QueueSheet(1);
+    QueuePage(1, std::string());  // empty feeder
+    {
+        DialogAnswerer boxes;
+        boxes.ExpectBox("Out of Paper", "Continue Scanning?", IDCANCEL);
+        PressScan(dialog);
+    }
+    ExpectSheets(dir_.File("SCAN0004.TIF"), {0, 1});
+    std::string first = Bytes(dir_.File("SCAN0004.TIF"));
+    QueueSheet(2);
+    QueuePage(7, std::string());
+    {
+        DialogAnswerer none;  // the next document has a name of its own: no question
+        PressScan(dialog);
+    }
+    EXPECT_EQ(Bytes(dir_.File("SCAN0004.TIF")), first);
+    ExpectSheets(dir_.File("SCAN0005.TIF"), {2});
+    HST_Record host = Host();
+    EXPECT_EQ(host.NotifyCalls, 2);
+    EXPECT_STRCASEEQ(host.NotifyName, "SCAN0005.TIF");
+    EXPECT_EQ(Close(), 0);
+}
+
+TEST_F(ScanDocuments, APageThatCannotJoinItsDocumentEndsTheRunAndNothingIsLost) {
+    struct Case {
+        const char* name;
+        const char* ini;
+        size_t pageFileHeader;  // what a page's transit file holds besides its data
+    } cases[] = {
+        {"built-in Group 4 TIFF", "", 246},
+        {"host Group 4 TIFF", "ImageIgnore=OFF\r\nBilevelFormat=1\r\n", 2048},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TmpfsMount disk(1024);
+        if (!disk.Ok()) GTEST_SKIP() << disk.Why();
+        HWND dialog = Start(std::string(c.ini) + "Multipage=ON\r\nAutoName=OFF\r\nFileName=BOOK\r\n",
+                            disk.WindowsPath());
+        ASSERT_NE(dialog, nullptr);
+        for (int i = 0; i < 4; ++i) QueueSheet(i);
+        QueuePage(7, std::string());
+        // Room for pages 1 to 3 and the second copy of page 2 while it joins, but
+        // not for the second copy of page 3.
+        size_t s1 = c.pageFileHeader + g4_[0].size(), s2 = c.pageFileHeader + g4_[1].size(),
+               s3 = c.pageFileHeader + g4_[2].size();
+        ASSERT_GT(s3, 24u * 1024) << "pages too small to tell the copies apart";
+        size_t room = s1 + s2 + s3 + s3 / 2 + 8192;
+        ULARGE_INTEGER free{};
+        ASSERT_TRUE(GetDiskFreeSpaceExA((disk.WindowsPath() + "\\").c_str(), &free, nullptr, nullptr));
+        ASSERT_GT(free.QuadPart, room);
+        ASSERT_TRUE(WriteTextFile(disk.File("FILLER"), std::string(free.QuadPart - room, 'f')));
+        DialogAnswerer boxes;
+        boxes.ExpectBox("Host Scan", "", IDOK);
+        PressScan(dialog);
+        ASSERT_EQ(boxes.Count(), 1u);
+        DeleteFileA(disk.File("FILLER").c_str());
+        // Pages 1 and 2 together under the target, page 3 beside it, nothing deleted.
+        ExpectSheets(disk.File("BOOK.TIF"), {0, 1});
+        std::vector<std::string> left = Documents(disk.WindowsPath());
+        ASSERT_EQ(left.size(), 2u) << Joined(left);
+        std::string aside = Upper(left[0]) == "BOOK.TIF" ? left[1] : left[0];
+        bool cals = aside.size() > 4 && aside.substr(aside.size() - 4) == ".MIL";
+        ExpectSheets(disk.File(aside), {2}, cals ? "cals:" : "");
+        std::string text = boxes.Record(0).text;
+        SCOPED_TRACE(text);
+        EXPECT_NE(Upper(text).find("PAGE 3"), std::string::npos);
+        EXPECT_NE(Upper(text).find(Upper(disk.File("BOOK.TIF"))), std::string::npos);
+        EXPECT_NE(Upper(text + Log()).find(Upper(disk.File(aside))), std::string::npos) << Log();
+        EXPECT_NE(Log().find(text), std::string::npos) << Log();
+        // The host hears of no complete document; the driver stops before page 4.
+        EXPECT_EQ(Host().NotifyCalls, 0);
+        EXPECT_TRUE(frame_.Seen(kReviewMessage).empty());
+        EXPECT_EQ(driver_.CountCalls(11), 3);
+        EXPECT_EQ(driver_.CountCalls(19), 1);
+        EXPECT_EQ(driver_.CountCalls(12), 1);
+        EXPECT_EQ(ControlText(dialog), "&Scan");
+        EXPECT_EQ(Close(), 0);
+        DeleteFileA(log_.c_str());
+        NextCase();
+    }
+}
+
+TEST_F(ScanDocuments, OnlyPagesThatReachedTheDiskAreCountedNotifiedAndReviewed) {
+    struct Case {
+        const char* name;
+        int32_t status;      // the driver's answer
+        bool missingFolder;  // SavePath names no folder
+        bool existing;       // the target exists and Save As is cancelled
+        const char* box;     // the error box text, or null
+        const char* ini = "";
+    } cases[] = {
+        {"driver failure", 3, false, false, nullptr},
+        {"driver failure, negative", -1, false, false, nullptr},
+        {"SavePath missing", 0, true, false, " cannot be opened for output."},
+        {"existing name kept", 0, false, true, nullptr},
+        // The save itself asks, and its Cancel fails the save.
+        {"existing name kept, AutoName on", 0, false, true, nullptr, "AutoName=ON\r\nFileTemplate=PAGE\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string folder = c.missingFolder ? dir_.File("GONE") : dir_.Path();
+        if (c.existing) { ASSERT_TRUE(WriteTextFile(dir_.File("PAGE.TIF"), "earlier document")); }
+        ResetHost();
+        HWND dialog = Start(std::string(c.ini) + "AutoName=OFF\r\nFileName=PAGE\r\n", folder);
+        ASSERT_NE(dialog, nullptr);
+        QueueSheet(0, c.status);
+        {
+            DialogAnswerer dialogs;
+            if (c.box) dialogs.ExpectBox("Host Scan", "File " + folder + "\\PAGE.TIF" + c.box, IDOK);
+            if (c.existing) dialogs.ExpectFileDialog("Save As", "", -1, IDCANCEL);
+            PressScan(dialog);
+        }
+        HST_Record host = Host();
+        EXPECT_EQ(host.NotifyCalls, 0);
+        EXPECT_TRUE(frame_.Seen(kReviewMessage).empty());
+        EXPECT_EQ(Documents(), c.existing ? std::vector<std::string>{"PAGE.TIF"} : std::vector<std::string>{})
+            << Joined(Documents());
+        if (c.existing) { EXPECT_EQ(Bytes(dir_.File("PAGE.TIF")), "earlier document"); }
+        DeleteFileA(dir_.File("PAGE.TIF").c_str());
+        EXPECT_EQ(Close(), 0);
+        // The closing call names no earlier document as the scan.
+        if (c.existing) { EXPECT_STREQ(result_.TargetFileName, ""); }
+    }
+}
+
+// A SavePath of `length` characters: a real folder nested in the test's own.
+std::string FolderOfLength(const std::string& base, size_t length) {
+    std::string path = base;
+    while (path.size() < length) {
+        size_t room = length - path.size() - 1;
+        path += "\\" + std::string(room < 60 ? room : 60, 'd');
+        CreateDirectoryA(path.c_str(), nullptr);
+    }
+    return path;
+}
+
+TEST_F(ScanDocuments, NamesThatDoNotFitAreRefusedWholeAndNothingIsWritten) {
+    struct Case {
+        size_t length;
+        const char* modes;
+        const char* refused;  // the name the box gives after SavePath
+        bool requested;       // the run reached the driver
+    } cases[] = {
+        {116, "", "\\SCAN0001.TIF", true},
+        {117, "", "\\SCAN0001.TIF", true},
+        {118, "", "\\mpscan.tmp", false},
+        {120, "BatchScan=ON\r\nMultipage=ON\r\n", "\\mpscan.tmp", false},
+        {128, "", "\\mpscan.tmp", false},
+        {116, "BatchScan=ON\r\nMultipage=ON\r\n", "\\SCAN0001.TIF", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.length) + " " + c.modes);
+        std::string folder = FolderOfLength(dir_.Path(), c.length);
+        ASSERT_EQ(folder.size(), c.length);
+        HWND dialog = Start(std::string(c.modes) + "AutoName=ON\r\nFileTemplate=SCAN####\r\nTemplateValues=0001\r\n"
+                            "FileName=SCAN0001\r\n", folder);
+        ASSERT_NE(dialog, nullptr);
+        for (int i = 0; i < 3; ++i) QueueSheet(i);
+        int scans = driver_.CountCalls(11);
+        {
+            DialogAnswerer boxes;
+            boxes.ExpectBox("Host Scan", "File " + folder + c.refused + " cannot be opened for output.", IDOK);
+            PressScan(dialog);
+        }
+        EXPECT_TRUE(Listing(folder).empty()) << Joined(Listing(folder));
+        EXPECT_EQ(driver_.CountCalls(11) > scans, c.requested);
+        EXPECT_EQ(Host().NotifyCalls, 0);
+        EXPECT_EQ(IniValue("FileName"), "SCAN0001");
+        EXPECT_EQ(Close(), 0);
+        NextCase();
+    }
+}
+
+TEST_F(ScanDocuments, ANameTypedInSaveAsThatDoesNotFitIsRefusedWhole) {
+    ASSERT_TRUE(WriteTextFile(dir_.File("KEEP.TIF"), "earlier document"));
+    std::string folder = FolderOfLength(dir_.Path(), 130), typed = folder + "\\NEW.TIF";
+    HWND dialog = Start("AutoName=OFF\r\nFileName=KEEP\r\n");
+    ASSERT_NE(dialog, nullptr);
+    QueueSheet(0);
+    {
+        DialogAnswerer dialogs;
+        dialogs.ExpectFileDialog("Save As", typed, -1, IDOK);
+        dialogs.ExpectBox("Host Scan", "File " + typed + " cannot be opened for output.", IDOK);
+        PressScan(dialog);
+    }
+    EXPECT_EQ(Bytes(dir_.File("KEEP.TIF")), "earlier document");
+    EXPECT_TRUE(Listing(folder).empty()) << Joined(Listing(folder));
+    EXPECT_EQ(Host().NotifyCalls, 0);
+    EXPECT_EQ(Close(), 0);
+}
+
+void StopAndContinue(HWND warning, void* scanDialog) {
+    SendMessageA(static_cast<HWND>(scanDialog), WM_COMMAND, MAKEWPARAM(10000, BN_CLICKED), 0);
+    PostMessageA(warning, WM_COMMAND, 1049, 0);
+}
+
+TEST_F(ScanDocuments, StopEndsABatchOrMultipageRunBeforeTheNextRequest) {
+    enum How { DuringReview, DuringRequest, DuringChangedSettings };
+    struct Case {
+        const char* name;
+        const char* modes;
+        How how;
+        const char* document;
+    } cases[] = {
+        {"batch, Stop in the first review", "BatchScan=ON\r\n", DuringReview, "SCAN0004.TIF"},
+        {"multipage, Stop during the first request", "Multipage=ON\r\n", DuringRequest, "SCAN0004.TIF"},
+        {"batch, settings changed on every page", "BatchScan=ON\r\n", DuringChangedSettings, "SCAN0004.TIF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileA(dir_.File(c.document).c_str());
+        ResetHost();
+        HWND dialog = Start(std::string(c.modes) + "AutoName=ON\r\nFileTemplate=SCAN####\r\nTemplateValues=0004\r\n"
+                            "FileName=SCAN0004\r\n");
+        ASSERT_NE(dialog, nullptr);
+        for (int i = 0; i < 8; ++i) QueueSheet(i % 3, c.how == DuringChangedSettings ? 5 : 0);
+        InRun run;
+        ASSERT_TRUE(run.Ok());
+        run.step = [&] {
+            if (run.Runs() == 1) PressScan(dialog);
+        };
+        {
+            StepAfterReview trigger(frame_.Handle(), c.how == DuringReview ? &run : nullptr, true);
+            DialogAnswerer dialogs;
+            if (c.how == DuringRequest) run.Post();
+            if (c.how == DuringChangedSettings) dialogs.ExpectDialog("Warning", StopAndContinue, dialog);
+            PressScan(dialog);
+        }
+        EXPECT_EQ(Documents(), std::vector<std::string>{c.document}) << Joined(Documents());
+        ExpectSheets(dir_.File(c.document), {0});
+        EXPECT_EQ(driver_.CountCalls(11), 1) << driver_.CallSequence();
+        EXPECT_EQ(driver_.CountCalls(19), 1) << driver_.CallSequence();
+        // Released and closed after the abort.
+        int abort = -1, close = -1, lastRelease = -1;
+        for (int i = 0; i < driver_.CallCount(); ++i) {
+            TdcCall call{};
+            driver_.GetCall(i, &call);
+            if (call.Ordinal == 19) abort = i;
+            if (call.Ordinal == 12) close = i;
+            if (call.Ordinal == 18) lastRelease = i;
+        }
+        EXPECT_GT(close, abort) << driver_.CallSequence();
+        EXPECT_GT(lastRelease, abort) << driver_.CallSequence();
+        EXPECT_EQ(Host().NotifyCalls, 1);
+        EXPECT_EQ(Host().NotifyPages, 1);
+        EXPECT_EQ(ControlText(dialog), "&Scan");
+        EXPECT_EQ(Close(), 0);
+        NextCase();
+    }
+}
+
+TEST_F(ScanDocuments, ABlockPageTheDriverGivesUpLeavesNothingAndASuccessfulScanLogsNoError) {
+    HWND dialog = Start("AutoName=OFF\r\nFileName=BLOCKS\r\n");
+    ASSERT_NE(dialog, nullptr);
+    QueuePage(4, std::string(1000, 'a'));
+    QueuePage(-1, std::string(500, 'b'));
+    PressScan(dialog);
+    EXPECT_TRUE(Documents().empty()) << Joined(Documents());
+    EXPECT_EQ(Close(), 0);
+    DeleteFileA(log_.c_str());
+    // Single pages whole and in blocks, then a multipage document: no Error line.
+    dialog = Start("AutoName=ON\r\nFileTemplate=SCAN####\r\nTemplateValues=0004\r\nFileName=SCAN0004\r\n");
+    ASSERT_NE(dialog, nullptr);
+    QueueSheet(0);
+    PressScan(dialog);
+    Sheet(2);
+    const std::string& g4 = g4_[1];
+    QueuePage(4, g4.substr(0, g4.size() / 2), kPageInMemory, -1, Sheet(1).width, Sheet(1).height);
+    QueuePage(0, g4.substr(g4.size() / 2), kPageInMemory, -1, Sheet(1).width, Sheet(1).height);
+    PressScan(dialog);
+    EXPECT_EQ(Close(), 0);
+    dialog = Start("Multipage=ON\r\nAutoName=ON\r\nFileTemplate=SCAN####\r\nTemplateValues=0006\r\n"
+                   "FileName=SCAN0006\r\n");
+    ASSERT_NE(dialog, nullptr);
+    QueueSheet(2);
+    QueueSheet(0);
+    QueuePage(7, std::string());
+    PressScan(dialog);
+    ExpectSheets(dir_.File("SCAN0004.TIF"), {0});
+    ExpectSheets(dir_.File("SCAN0005.TIF"), {1});
+    ExpectSheets(dir_.File("SCAN0006.TIF"), {2, 0});
+    EXPECT_EQ(ErrorLines(), "");
+    EXPECT_EQ(Close(), 0);
+}
+
+TEST_F(ScanDocuments, ABlockPageKeptForViewingStillBecomesItsTargetInTheFormatAskedFor) {
+    HWND dialog = Start("AutoName=OFF\r\nFileName=VIEWED\r\nAutoViewRemote=ON\r\nBilevelFormat=1000\r\n"
+                        "BilevelSaveExt=MIL\r\n");
+    ASSERT_NE(dialog, nullptr);
+    Sheet(0);
+    const std::string& g4 = g4_[0];
+    QueuePage(4, g4.substr(0, g4.size() / 3), kPageInMemory, -1, Sheet(0).width, Sheet(0).height);
+    QueuePage(0, g4.substr(g4.size() / 3), kPageInMemory, -1, Sheet(0).width, Sheet(0).height);
+    PressScan(dialog);
+    std::string file = Bytes(dir_.File("VIEWED.MIL"));
+    ASSERT_GT(file.size(), 2048u);
+    EXPECT_EQ(file.substr(0, 9), "srcdocid:") << "a TIFF under a CALS name";
+    EXPECT_EQ(file.substr(2048), g4);
+    ExpectSheets(dir_.File("VIEWED.MIL"), {0}, "cals:");
+    // The viewing copy went with the accept step; the block file became the target.
+    EXPECT_EQ(Documents(), std::vector<std::string>{"VIEWED.MIL"}) << Joined(Documents());
+    EXPECT_EQ(Close(), 0);
+}
+
+// A PBM (P4) file as an image; empty when it is none.
+Image ReadPbm(const std::string& bytes) {
+    Image im;
+    unsigned w = 0, h = 0;
+    int used = 0;
+    if (sscanf(bytes.c_str(), "P4 %u %u%n", &w, &h, &used) != 2 || used <= 0) return im;
+    size_t at = static_cast<size_t>(used) + 1;
+    im.width = w;
+    im.height = h;
+    if (bytes.size() < at + im.RowBytes() * h) return Image();
+    im.pixels.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(at + im.RowBytes() * h));
+    return im;
+}
+
+double SkewOf(const Image& im) {
+    deskew::Bitmap page;
+    page.Width = im.width;
+    page.Height = im.height;
+    page.Stride = static_cast<uint32_t>(im.RowBytes());
+    page.Rows = im.pixels;
+    return deskew::EstimateSkewDegrees(page);
+}
+
+// Opens the page's file for reading only, sharing nothing but reading, as soon as the scan dialog shows the
+// next name, that is after the page was accepted and before it is deskewed.
+struct PageHolder {
+    std::string path;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    WNDPROC previous = nullptr;
+};
+PageHolder* g_holder;
+
+LRESULT CALLBACK HoldPageOnNameShown(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_SETTEXT && g_holder->handle == INVALID_HANDLE_VALUE)
+        g_holder->handle =
+            CreateFileA(g_holder->path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    return CallWindowProcA(g_holder->previous, w, m, wp, lp);
+}
+
+TEST_F(ScanDocuments, DeskewLevelsAPageTurnedByThreeDegrees) {
+    // The sample page, smaller, turned clockwise by 3 degrees by ImageMagick.
+    std::string turned = dir_.File("turned.pbm");
+    NativeResult made = RunNative("convert " + ShellQuote(std::string(DOCS_FIXTURE_PAGES) + "/a4_text_300dpi.pbm") +
+                                  " -scale 30% -background white -rotate 3 -threshold 50% " +
+                                  ShellQuote("pbm:" + UnixPathOf(turned)));
+    ASSERT_TRUE(made.ran) << made.why;
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    Image page = ReadPbm(Bytes(turned));
+    DeleteFileA(turned.c_str());
+    ASSERT_GT(page.width, 0u);
+    double before = SkewOf(page);
+    EXPECT_NEAR(before, 3.0, 0.3);
+    std::string why, g4 = NativeG4(page, dir_, &why);
+    ASSERT_FALSE(g4.empty()) << why;
+    DeleteFileA(dir_.File("native.pbm").c_str());
+    DeleteFileA(dir_.File("native.tif").c_str());
+
+    struct Case {
+        const char* ini;
+        const char* file;
+        const char* coder;
+    } cases[] = {
+        {"", "TURNED.TIF", ""},
+        {"BilevelFormat=1000\r\nBilevelSaveExt=MIL\r\n", "TURNED.MIL", "cals:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        HWND dialog = Start(std::string(c.ini) + "AutoName=OFF\r\nFileName=TURNED\r\nAutoDeskew=ON\r\n");
+        ASSERT_NE(dialog, nullptr);
+        QueuePage(0, g4, kPageInMemory, -1, page.width, page.height);
+        PressScan(dialog);
+        EXPECT_EQ(Documents(), std::vector<std::string>{c.file}) << Joined(Documents());
+        Image level = ReadPbm(PagePixels(dir_.File(c.file), 0, c.coder));
+        ASSERT_EQ(level.width, page.width);
+        ASSERT_EQ(level.height, page.height);
+        EXPECT_LT(std::fabs(SkewOf(level)), 0.3) << "skew before " << before;
+        EXPECT_EQ(Host().NotifyPages, 1);
+        EXPECT_EQ(ErrorLines(), "");
+        EXPECT_EQ(Close(), 0);
+        DeleteFileA(dir_.File(c.file).c_str());
+        NextCase();
+    }
+    // The deskewed copy cannot take the page's place: the page stays as scanned.
+    {
+        HWND dialog = Start("AutoName=OFF\r\nFileName=TURNED\r\nAutoDeskew=ON\r\n");
+        ASSERT_NE(dialog, nullptr);
+        PageHolder holder;
+        holder.path = dir_.File("TURNED.TIF");
+        g_holder = &holder;
+        HWND field = GetDlgItem(dialog, 10006);
+        holder.previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(HoldPageOnNameShown)));
+        QueuePage(0, g4, kPageInMemory, -1, page.width, page.height);
+        PressScan(dialog);
+        SetWindowLongPtrA(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(holder.previous));
+        ASSERT_NE(holder.handle, INVALID_HANDLE_VALUE);
+        CloseHandle(holder.handle);
+        g_holder = nullptr;
+        EXPECT_EQ(Bytes(dir_.File("TURNED.TIF")).substr(246), g4);
+        EXPECT_FALSE(FileExists(dir_.File("temp.tmp")));
+        EXPECT_NE(Upper(ErrorLines()).find(Upper(dir_.File("TEMP.TMP"))), std::string::npos) << Log();
+        EXPECT_EQ(Close(), 0);
+        DeleteFileA(dir_.File("TURNED.TIF").c_str());
+        DeleteFileA(log_.c_str());
+        NextCase();
+    }
+    // A level page is left as the module wrote it.
+    HWND dialog = Start("AutoName=OFF\r\nFileName=LEVEL\r\nAutoDeskew=ON\r\n");
+    ASSERT_NE(dialog, nullptr);
+    QueueSheet(0);
+    PressScan(dialog);
+    EXPECT_EQ(Bytes(dir_.File("LEVEL.TIF")).substr(246), g4_[0]);
+    ExpectSheets(dir_.File("LEVEL.TIF"), {0});
+    EXPECT_EQ(Close(), 0);
+}
+
+}  // namespace
