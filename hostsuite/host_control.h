@@ -36,6 +36,18 @@ void __cdecl HST_SetFrameWindow(HWND frame);
 // The record CFG_GetFileName hands out: directory and file name of the configuration.
 void __cdecl HST_SetConfigFile(const char* directory, const char* fileName);
 void __cdecl HST_SetSystemPath(const char* path);
+
+// Choices the contract leaves to a host; a reset suite makes the first of each.
+// What CFG_GetFileName returns; the record pointer is set whatever it returns.
+void __cdecl HST_SetConfigResult(int result);
+// How HEL_QueryNext answers after the last page: null, the last page again, or -1.
+constexpr int HST_NoMoreNull = 0;
+constexpr int HST_NoMoreRepeat = 1;
+constexpr int HST_NoMoreMinusOne = 2;
+void __cdecl HST_SetNoMorePages(int how);
+// MSG_LoadString: 0 copies the text into the caller's buffer and returns the buffer;
+// 1 returns the address of the host's own text and leaves the buffer untouched.
+void __cdecl HST_SetOwnStringTexts(int own);
 // The defaults record of CFG_GetDefaults: current format code and the format chain,
 // in the order given. Texts longer than their fields are cut. A loaded or reset suite
 // holds the formats its imaging libraries write (host_formats.h), current format 1.

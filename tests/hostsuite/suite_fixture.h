@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host_control.h"
+#include "host_reading.h"
 #include "temp_files.h"
 
 namespace hostsuite_test {
@@ -14,6 +15,7 @@ class HostSuiteTest : public ::testing::Test {
 protected:
     void SetUp() override {
         HST_Reset();
+        testsupport::ApplyHostReading();
         blocks_ = HST_LiveBlocks();
         ASSERT_TRUE(dir_.Ok());
     }

@@ -7,6 +7,7 @@
 
 #include "dialog_answerer.h"
 #include "host_control.h"
+#include "host_reading.h"
 #include "module_host.h"
 #include "temp_files.h"
 #include "test_driver.h"
@@ -17,6 +18,7 @@ class HostTest : public ::testing::Test {
 protected:
     void SetUp() override {
         HST_Reset();
+        ApplyHostReading();
         HST_SetFrameWindow(frame_.Handle());
         HST_SetConfigFile(dir_.Path().c_str(), "host.ini");
         HST_SetSystemPath(dir_.Path().c_str());
