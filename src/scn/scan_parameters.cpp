@@ -8,6 +8,8 @@
 #include "settings/settings.h"
 #include "support/copy_text.h"
 #include "support/messages.h"
+#include "support/path_text.h"
+#include "support/string_ids.h"
 
 namespace {
 int32_t g_dialogHidden = 1;
@@ -159,6 +161,11 @@ int32_t SetModuleParameter(const Parameter& p, const char* value) {
             return 0;
         }
         case Kind::FileNameText: {
+            // A folder relative to the current one would put pages outside the save path.
+            if (!IsBareOrFullPath(value)) {
+                ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), value);
+                return -1;
+            }
             char path[129];
             CopyText(path, value);
             if (HWND c = Control(p.control)) {
