@@ -86,6 +86,14 @@ void Notify(int control, int code) {
     SendMessageA(ScanDialogWindow(), WM_COMMAND, MAKEWPARAM(control, code), 0);
 }
 
+// The current value into the scratch buffer; a driver's text that fills it stays terminated.
+bool ReadCurrentValue(int32_t id) {
+    g_scratch[sizeof g_scratch - 1] = '\0';
+    int32_t r = SCN_GetScanParameter(id, g_scratch);
+    g_scratch[sizeof g_scratch - 1] = '\0';
+    return r == 0;
+}
+
 bool IsSwitchWord(const char* v) {
     return lstrcmpiA(v, "ON") == 0 || lstrcmpiA(v, "OFF") == 0 || lstrcmpiA(v, "TOGGLE") == 0;
 }
@@ -144,7 +152,7 @@ int32_t SetModuleParameter(const Parameter& p, const char* value) {
         case Kind::CheckBox: {
             HWND c = UsableControl(p.control);
             if (!c || !IsSwitchWord(value)) return -1;
-            if (SCN_GetScanParameter(p.id, g_scratch) != 0) return -1;
+            if (!ReadCurrentValue(p.id)) return -1;
             if (lstrcmpiA(value, g_scratch) == 0) return 0;
             bool checked = SendMessageA(c, BM_GETCHECK, 0, 0) != BST_UNCHECKED;
             SendMessageA(c, BM_SETCHECK, checked ? BST_UNCHECKED : BST_CHECKED, 0);
@@ -154,7 +162,7 @@ int32_t SetModuleParameter(const Parameter& p, const char* value) {
         case Kind::Switch: {
             HWND c = p.control ? UsableControl(p.control) : nullptr;
             if ((p.control && !c) || !IsSwitchWord(value)) return -1;
-            if (SCN_GetScanParameter(p.id, g_scratch) != 0) return -1;
+            if (!ReadCurrentValue(p.id)) return -1;
             int32_t& f = s.*p.field;
             if (lstrcmpiA(value, g_scratch) != 0) f = f ? 0 : 1;
             if (c) SendMessageA(c, BM_SETCHECK, f ? BST_CHECKED : BST_UNCHECKED, 0);
