@@ -29,7 +29,7 @@ struct HST_DocWin {
 constexpr int32_t HST_DocWinMagic = 0x4E495744;  // "DWIN"
 
 // Everything back to the state of a freshly loaded suite. Blocks and open files
-// stay counted (they still exist); bad frees and every record start again from 0.
+// stay counted (they still exist); bad frees, bad closes and every record start again from 0.
 void __cdecl HST_Reset(void);
 
 void __cdecl HST_SetFrameWindow(HWND frame);
@@ -48,6 +48,8 @@ void __cdecl HST_SetNoMorePages(int how);
 // MSG_LoadString: 0 copies the text into the caller's buffer and returns the buffer;
 // 1 returns the address of the host's own text and leaves the buffer untouched.
 void __cdecl HST_SetOwnStringTexts(int own);
+// What a failed FLR_OpenFile leaves in the caller's handle; -1 after a reset.
+void __cdecl HST_SetFailedOpenHandle(int32_t value);
 // The defaults record of CFG_GetDefaults: current format code and the format chain,
 // in the order given. Texts longer than their fields are cut. A loaded or reset suite
 // holds the formats its imaging libraries write (host_formats.h), current format 1.
@@ -62,8 +64,10 @@ void __cdecl HST_FailAllocations(int n);
 // Frees that reached RMM_Free with an address that was no live block.
 long __cdecl HST_BadFrees(void);
 
-// Files opened by FLR_OpenFile and not yet closed by FLR_Close.
+// Files opened by FLR_OpenFile and not yet closed by FLR_Close; closes that reached
+// FLR_Close with a handle that was no open file.
 long __cdecl HST_OpenFiles(void);
+long __cdecl HST_BadCloses(void);
 
 // Imaging objects alive: layers (DOC_CreateLayer until OBJ_DestroyObject) and page
 // headers with their pages (HEL_AllocateHeader until HEL_FreeHeader). They live on the

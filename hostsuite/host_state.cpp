@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "flr_files.h"
 #include "host_control.h"
 #include "host_formats.h"
 #include "host_suite.h"
@@ -109,6 +110,7 @@ void __cdecl HST_Reset(void) {
     ResetMemoryRecords();
     SetSystemPathText("");
     SetOwnStringTexts(0);
+    ResetFileRecords();
 }
 
 void __cdecl HST_SetFrameWindow(HWND frame) {

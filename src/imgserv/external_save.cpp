@@ -82,10 +82,11 @@ int AppendToMultipageFile(const char* pageFile, const char* multipageFile) {
     int32_t file = -1, kept = 0;
     int lastPage = 0;
     void* header = nullptr;
-    bool ok = true;
+    bool ok = true, opened = false;
+    // Only a result of 0 says the handle is one: a failed open may leave any value there.
     if (FLR_FileExists(&docSpec) == 1) {
         header = HEL_AllocateHeader();
-        ok = header && FLR_OpenFile(&docSpec, 3, &file) == 0 && HEL_ReadHeader(header, file) == 0;
+        ok = header && (opened = FLR_OpenFile(&docSpec, 3, &file) == 0) && HEL_ReadHeader(header, file) == 0;
         void* last = header;
         if (ok && !WalkToLastPage(header, &last, &lastPage)) {
             WriteLogLine(kLogError, "The pages of %s have no end the walk can find; nothing is appended.", multipageFile);
@@ -98,11 +99,11 @@ int AppendToMultipageFile(const char* pageFile, const char* multipageFile) {
         }
         if (header) HEL_FreeHeader(header);
     } else {
-        ok = FLR_OpenFile(&docSpec, 2, &file) == 0;
+        ok = opened = FLR_OpenFile(&docSpec, 2, &file) == 0;
     }
     if (!ok) {
         OBJ_DestroyObject(layer);
-        if (file != -1) FLR_Close(file);
+        if (opened) FLR_Close(file);
         return 0;
     }
     FLR_Seek(file, 0, 3);

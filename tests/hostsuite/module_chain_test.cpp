@@ -143,4 +143,29 @@ TEST_F(ModuleChain, PageWalkEndsWhateverTheHostAnswersAfterTheLastPage) {
     }
 }
 
+// A failed open says so by its result alone: whatever the host leaves in the handle,
+// the module closes nothing it did not open.
+TEST_F(ModuleChain, FailedOpenOfTheDocumentClosesNothing) {
+    Page page = MakePage(30, 12, true, 64);
+    std::string g4 = EncodeGroup4(page, dir_.Path());
+    ASSERT_FALSE(g4.empty());
+    std::string a = Write("A.TMP", CalsFile(page, 300, 0, g4));
+    std::string document = dir_.File("LOCKED.DAS");
+    ASSERT_EQ(AppendToMultipageFile(a.c_str(), document.c_str()), 1);
+    std::string before;
+    ASSERT_TRUE(ReadWholeFile(document, &before));
+    HANDLE lock = CreateFileA(document.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    for (int32_t left : {-1, 0}) {
+        SCOPED_TRACE(left);
+        HST_SetFailedOpenHandle(left);
+        EXPECT_EQ(AppendToMultipageFile(a.c_str(), document.c_str()), 0);
+        EXPECT_EQ(HST_BadCloses(), 0);
+    }
+    CloseHandle(lock);
+    std::string after;
+    ASSERT_TRUE(ReadWholeFile(document, &after));
+    EXPECT_TRUE(after == before);
+}
+
 }  // namespace

@@ -24,6 +24,7 @@ protected:
         EXPECT_EQ(HST_OpenFiles(), 0);
         EXPECT_EQ(HST_LiveBlocks(), blocks_);
         EXPECT_EQ(HST_BadFrees(), 0);
+        EXPECT_EQ(HST_BadCloses(), 0);
     }
     std::string Write(const std::string& name, const std::string& bytes) {
         std::string path = dir_.File(name);

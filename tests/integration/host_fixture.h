@@ -21,7 +21,8 @@ protected:
         ApplyHostReading();
         HST_SetFrameWindow(frame_.Handle());
         HST_SetConfigFile(dir_.Path().c_str(), "host.ini");
-        HST_SetSystemPath(dir_.Path().c_str());
+        // Whether the host's system path ends in a backslash is the host's choice.
+        HST_SetSystemPath((dir_.Path() + (OtherHostReading() ? "\\" : "")).c_str());
         baseBlocks_ = HST_LiveBlocks();
         WriteIni("");
         GetCurrentDirectoryA(MAX_PATH, cwd_);

@@ -1,6 +1,7 @@
 // Where the host contract leaves a choice, every suite built on the stand-in host
 // runs twice: with the choices a reset suite makes, and, with MIVORA_HOST_READING
-// set to "other", with the other reading of each choice that leaves outcomes alone.
+// set to "other", with the other reading of each choice that leaves outcomes alone
+// (the host fixtures also give the system path its trailing backslash then).
 #pragma once
 #include <windows.h>
 
@@ -21,6 +22,7 @@ inline void ApplyHostReading() {
     if (!OtherHostReading()) return;
     HST_SetConfigResult(0);
     HST_SetOwnStringTexts(1);
+    HST_SetFailedOpenHandle(0);
 }
 
 }  // namespace testsupport
