@@ -175,6 +175,29 @@ TEST_P(HostConfigFile, EverySettingReachesTheDriverAtOrdinal13) {
     EXPECT_EQ(Close(), 0);
 }
 
+// A name longer than the record's field is not cut into the name of another file:
+// the settings of the opening call stay.
+TEST_P(HostConfigFile, NameTooLongForTheRecordKeepsTheOpeningSettings) {
+    HST_SetConfigResult(GetParam());
+    std::string longDir = dir_.File(std::string(150, 'L'));
+    ASSERT_TRUE(CreateDirectoryA(longDir.c_str(), nullptr));
+    ASSERT_GT(longDir.size() + 9, sizeof(ScanSettings::IniFileName));
+    ASSERT_TRUE(WriteTextFile(longDir + "\\host.ini", "[Scan]\r\nSavePath=C:\\FROMLONG\r\nScanDriver=testdrv.dll\r\n"));
+    HST_SetConfigFile(longDir.c_str(), "host.ini");
+    WriteIni("SavePath=C:\\FROMOPEN\r\n");
+    ASSERT_EQ(Open(), 0);
+    ScanResultRecord result;
+    ASSERT_EQ(mod_.OnScan(&result, driver_.Module(), nullptr), 1);
+    std::string bytes(sizeof(ScanSettings), '\0');
+    ASSERT_EQ(driver_.GetSettingsCopy(13, &bytes[0], static_cast<int32_t>(bytes.size())),
+              static_cast<int32_t>(bytes.size()));
+    EXPECT_EQ(std::string(bytes.c_str()), ini_);
+    EXPECT_EQ(std::string(bytes.c_str() + offsetof(ScanSettings, SavePath)), "C:\\FROMOPEN");
+    // Nothing was written under the cut name.
+    EXPECT_FALSE(FileExists((longDir + "\\host.ini").substr(0, sizeof(ScanSettings::IniFileName) - 1)));
+    EXPECT_EQ(Close(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(CfgResult, HostConfigFile, ::testing::Values(1, 0, -1));
 
 TEST_F(Service, TemplateByNumberThenByScannerType) {
