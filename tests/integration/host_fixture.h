@@ -23,6 +23,9 @@ protected:
         HST_SetConfigFile(dir_.Path().c_str(), "host.ini");
         // Whether the host's system path ends in a backslash is the host's choice.
         HST_SetSystemPath((dir_.Path() + (OtherHostReading() ? "\\" : "")).c_str());
+        // The driver's other reading: 0 from every entry whose result the module does not use.
+        if (OtherHostReading())
+            for (int ordinal : {9, 12, 14, 18, 19, 24}) driver_.SetResult(ordinal, 0);
         baseBlocks_ = HST_LiveBlocks();
         WriteIni("");
         GetCurrentDirectoryA(MAX_PATH, cwd_);

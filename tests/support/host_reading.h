@@ -1,7 +1,8 @@
 // Where the host contract leaves a choice, every suite built on the stand-in host
 // runs twice: with the choices a reset suite makes, and, with MIVORA_HOST_READING
 // set to "other", with the other reading of each choice that leaves outcomes alone
-// (the host fixtures also give the system path its trailing backslash then).
+// (the host fixtures also give the system path its trailing backslash then, and
+// let the test driver return 0 from the entries whose result is not used).
 #pragma once
 #include <windows.h>
 
