@@ -34,17 +34,18 @@ TEST_F(OutsideInput, FileNameWithAFolderOrDriveIsRefusedAndPagesStayInTheSavePat
         const char* value;
         std::string wouldBe;
     } const cases[] = {
-        {"..\\UP", dir_.File("..\\UP.MIL")},
-        {"..\\SENTINEL", dir_.File("..\\SENTINEL.MIL")},
-        {"C:X", dir_.File("X.MIL")},
-        {"a\\b", dir_.File("a\\b.MIL")},
-        {"/x", "C:\\x.MIL"},
+        {"..\\UP", dir_.File("..\\UP")},
+        {"..\\SENTINEL", dir_.File("..\\SENTINEL")},
+        {"C:X", dir_.File("X")},
+        {"a\\b", dir_.File("a\\b")},
+        {"/x", save_ + "\\x"},
     };
     CreateDirectoryA(dir_.File("a").c_str(), nullptr);
     char before[260] = "";
     GetDlgItemTextA(dialog, 10006, before, sizeof before);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
+        // Any other box, during the set or the scan, fails the test.
         DialogAnswerer boxes;
         boxes.ExpectBox("Host Scan", std::string("File ") + c.value + " cannot be opened for output.", IDOK);
         EXPECT_EQ(mod_.SetScanParameter(341, c.value), -1);
@@ -52,13 +53,18 @@ TEST_F(OutsideInput, FileNameWithAFolderOrDriveIsRefusedAndPagesStayInTheSavePat
         char text[260] = "";
         GetDlgItemTextA(dialog, 10006, text, sizeof text);
         EXPECT_STREQ(text, before);
+        // The next page goes where the settings said before.
+        std::string bytes(64, c.value[0]);
+        QueuePage(0, bytes);
+        PressScan(dialog);
+        EXPECT_EQ(boxes.Count(), 1u);
+        std::string page;
+        EXPECT_TRUE(ReadWholeFile(save_ + "\\PAGE.MIL", &page));
+        EXPECT_EQ(page.size() > 2048 ? page.substr(2048) : "", bytes);
+        DeleteFileA((save_ + "\\PAGE.MIL").c_str());
+        // Under the name itself, with or without an extension.
+        for (const char* ext : {"", ".", ".MIL"}) EXPECT_FALSE(FileExists(c.wouldBe + ext)) << c.wouldBe << ext;
     }
-    QueuePage(0, std::string(64, '\x5A'));
-    PressScan(dialog);
-    std::string page;
-    EXPECT_TRUE(ReadWholeFile(save_ + "\\PAGE.MIL", &page));
-    EXPECT_EQ(page.substr(2048), std::string(64, '\x5A'));
-    for (const Case& c : cases) EXPECT_FALSE(FileExists(c.wouldBe)) << c.wouldBe;
     // A full path names its folder, as a chosen save path does.
     EXPECT_EQ(mod_.SetScanParameter(341, (save_ + "\\NEXT.MIL").c_str()), 0);
     EXPECT_EQ(Close(), 0);
