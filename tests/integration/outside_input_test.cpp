@@ -17,6 +17,9 @@ class OutsideInput : public ScanRunTest {
 protected:
     HWND Start() {
         CreateDirectoryA(save_.c_str(), nullptr);
+        // The system folder one below the test's own, so that ".." stays inside it.
+        CreateDirectoryA(system_.c_str(), nullptr);
+        HST_SetSystemPath(system_.c_str());
         WriteIni("AutoName=OFF\r\nFileName=PAGE\r\nReview=OFF\r\nSavePath=" + save_ +
                  "\r\nImageIgnore=ON\r\nBilevelFormat=1000\r\nBilevelSaveExt=MIL\r\n");
         HWND dialog = OpenDialog();
@@ -24,23 +27,24 @@ protected:
         return dialog;
     }
     std::string save_ = dir_.File("SAVE");
+    std::string system_ = dir_.File("SYS");
 };
 
 TEST_F(OutsideInput, FileNameWithAFolderOrDriveIsRefusedAndPagesStayInTheSavePath) {
     HWND dialog = Start();
     ASSERT_NE(dialog, nullptr);
-    // Binding made SystemDir (the test folder) current: relative names would land around it.
+    // Binding made SystemDir current: relative names would land around it.
     struct Case {
         const char* value;
         std::string wouldBe;
     } const cases[] = {
-        {"..\\UP", dir_.File("..\\UP")},
-        {"..\\SENTINEL", dir_.File("..\\SENTINEL")},
-        {"C:X", dir_.File("X")},
-        {"a\\b", dir_.File("a\\b")},
+        {"..\\UP", dir_.File("UP")},
+        {"..\\SENTINEL", dir_.File("SENTINEL")},
+        {"C:X", system_ + "\\X"},
+        {"a\\b", system_ + "\\a\\b"},
         {"/x", save_ + "\\x"},
     };
-    CreateDirectoryA(dir_.File("a").c_str(), nullptr);
+    CreateDirectoryA((system_ + "\\a").c_str(), nullptr);
     char before[260] = "";
     GetDlgItemTextA(dialog, 10006, before, sizeof before);
     for (const Case& c : cases) {
