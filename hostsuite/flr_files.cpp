@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "host_control.h"
 #include "flr_files.h"
+#include "host_control.h"
 #include "host_suite.h"
 #include "suite_util.h"
 

@@ -8,8 +8,8 @@
 #include "support/copy_text.h"
 #include "support/log.h"
 #include "support/messages.h"
-#include "support/readable_memory.h"
 #include "support/module_instance.h"
+#include "support/readable_memory.h"
 #include "support/string_ids.h"
 
 namespace {
