@@ -28,6 +28,7 @@ HANDLE g_openFiles[kMaxOpenFiles];
 long g_openCount;
 long g_badCloses;
 int32_t g_failedOpenHandle = -1;
+volatile long g_splitKeepsSeparator;
 
 bool TrackHandle(HANDLE file) {
     SrwGuard guard(g_filesLock);
@@ -96,12 +97,14 @@ void ResetFileRecords() {
     SrwGuard guard(g_filesLock);
     g_badCloses = 0;
     g_failedOpenHandle = -1;
+    InterlockedExchange(&g_splitKeepsSeparator, 0);
 }
 
 extern "C" {
 
 // Directory part without its trailing backslash, except for a root ("C:\", "\"), which
-// keeps it; "C:name" gives "C:". 0 done, 1 a part was cut to 256 characters, -1 no path.
+// keeps it, or with it after HST_SetSplitKeepsSeparator(1); "C:name" gives "C:". 0 done,
+// 1 a part was cut to 256 characters, -1 no path.
 int WINAPI FLR_SplitPath(const char* path, char* directory, char* fileName) {
     if (directory) directory[0] = '\0';
     if (fileName) fileName[0] = '\0';
@@ -123,6 +126,8 @@ int WINAPI FLR_SplitPath(const char* path, char* directory, char* fileName) {
             dirLen = 1;  // "\name": the root of the current drive
         } else if (dirLen == 2 && path[1] == ':') {
             dirLen = 3;  // "C:\name"
+        } else if (g_splitKeepsSeparator) {
+            ++dirLen;
         }
     } else if (len >= 2 && path[1] == ':') {
         nameStart = dirLen = 2;
@@ -229,6 +234,8 @@ long __cdecl HST_BadCloses(void) {
     SrwGuard guard(g_filesLock);
     return g_badCloses;
 }
+
+void __cdecl HST_SetSplitKeepsSeparator(int keep) { InterlockedExchange(&g_splitKeepsSeparator, keep ? 1 : 0); }
 
 void __cdecl HST_SetFailedOpenHandle(int32_t value) {
     SrwGuard guard(g_filesLock);

@@ -48,6 +48,9 @@ void __cdecl HST_SetNoMorePages(int how);
 // MSG_LoadString: 0 copies the text into the caller's buffer and returns the buffer;
 // 1 returns the address of the host's own text and leaves the buffer untouched.
 void __cdecl HST_SetOwnStringTexts(int own);
+// FLR_SplitPath: 0 gives the directory part without its trailing backslash (a root
+// keeps it); 1 always ends it with one.
+void __cdecl HST_SetSplitKeepsSeparator(int keep);
 // What a failed FLR_OpenFile leaves in the caller's handle; -1 after a reset.
 void __cdecl HST_SetFailedOpenHandle(int32_t value);
 // The defaults record of CFG_GetDefaults: current format code and the format chain,

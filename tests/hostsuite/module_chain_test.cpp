@@ -168,4 +168,29 @@ TEST_F(ModuleChain, FailedOpenOfTheDocumentClosesNothing) {
     EXPECT_TRUE(after == before);
 }
 
+// Whether the directory part ends in a backslash is the host's choice; a root always does.
+TEST_F(ModuleChain, SplitPathEndsTheDirectoryAsTheHostChose) {
+    struct Case {
+        const char* path;
+        const char* without;
+        const char* with;
+        const char* name;
+    } const cases[] = {
+        {"C:\\SCANS\\PAGE.TIF", "C:\\SCANS", "C:\\SCANS\\", "PAGE.TIF"},
+        {"C:\\PAGE.TIF", "C:\\", "C:\\", "PAGE.TIF"},
+        {"\\PAGE.TIF", "\\", "\\", "PAGE.TIF"},
+        {"PAGE.TIF", "", "", "PAGE.TIF"},
+    };
+    for (int keep : {0, 1}) {
+        HST_SetSplitKeepsSeparator(keep);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.path) + (keep ? " keeps" : " drops"));
+            char directory[257] = "x", name[257] = "x";
+            EXPECT_EQ(FLR_SplitPath(c.path, directory, name), 0);
+            EXPECT_STREQ(directory, keep ? c.with : c.without);
+            EXPECT_STREQ(name, c.name);
+        }
+    }
+}
+
 }  // namespace

@@ -24,6 +24,7 @@ inline void ApplyHostReading() {
     HST_SetConfigResult(0);
     HST_SetOwnStringTexts(1);
     HST_SetFailedOpenHandle(0);
+    HST_SetSplitKeepsSeparator(1);
 }
 
 }  // namespace testsupport
