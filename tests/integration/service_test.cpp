@@ -85,7 +85,19 @@ TEST_F(Service, OpeningCallShowsTheDialogAndTheDriverSeesEveryField) {
 }
 
 // Whatever CFG_GetFileName returns, the record it points at names the host's file.
-class HostConfigFile : public HostTest, public ::testing::WithParamInterface<int> {};
+class HostConfigFile : public HostTest, public ::testing::WithParamInterface<int> {
+protected:
+    // The opening call; the settings record the driver received at ordinal 13, or empty.
+    std::string OpenAndTakeSettings() {
+        ScanResultRecord result;
+        std::string bytes(sizeof(ScanSettings), '\0');
+        if (mod_.OnScan(&result, driver_.Module(), nullptr) != 1 ||
+            driver_.GetSettingsCopy(13, &bytes[0], static_cast<int32_t>(bytes.size())) !=
+                static_cast<int32_t>(bytes.size()))
+            return std::string();
+        return bytes;
+    }
+};
 
 TEST_P(HostConfigFile, EverySettingReachesTheDriverAtOrdinal13) {
     HST_SetConfigResult(GetParam());
@@ -147,11 +159,8 @@ TEST_P(HostConfigFile, EverySettingReachesTheDriverAtOrdinal13) {
     std::string other = dir_.File("other.ini");
     ASSERT_TRUE(WriteTextFile(other, "[Scan]\r\nScanDriver=testdrv.dll\r\n"));
     ASSERT_EQ(mod_.OpenScanServices(frame_.Handle(), other.c_str(), "Host Scan"), 0);
-    ScanResultRecord result;
-    ASSERT_EQ(mod_.OnScan(&result, driver_.Module(), nullptr), 1);
-    std::string bytes(sizeof(ScanSettings), '\0');
-    ASSERT_EQ(driver_.GetSettingsCopy(13, &bytes[0], static_cast<int32_t>(bytes.size())),
-              static_cast<int32_t>(bytes.size()));
+    std::string bytes = OpenAndTakeSettings();
+    ASSERT_EQ(bytes.size(), sizeof(ScanSettings));
     EXPECT_EQ(std::string(bytes.c_str()), ini_);
     EXPECT_EQ(std::string(bytes.c_str() + offsetof(ScanSettings, SystemDir)), dir_.Path() + "\\");
     for (const Field& f : fields) {
@@ -186,11 +195,8 @@ TEST_P(HostConfigFile, NameTooLongForTheRecordKeepsTheOpeningSettings) {
     HST_SetConfigFile(longDir.c_str(), "host.ini");
     WriteIni("SavePath=C:\\FROMOPEN\r\n");
     ASSERT_EQ(Open(), 0);
-    ScanResultRecord result;
-    ASSERT_EQ(mod_.OnScan(&result, driver_.Module(), nullptr), 1);
-    std::string bytes(sizeof(ScanSettings), '\0');
-    ASSERT_EQ(driver_.GetSettingsCopy(13, &bytes[0], static_cast<int32_t>(bytes.size())),
-              static_cast<int32_t>(bytes.size()));
+    std::string bytes = OpenAndTakeSettings();
+    ASSERT_EQ(bytes.size(), sizeof(ScanSettings));
     EXPECT_EQ(std::string(bytes.c_str()), ini_);
     EXPECT_EQ(std::string(bytes.c_str() + offsetof(ScanSettings, SavePath)), "C:\\FROMOPEN");
     // Nothing was written under the cut name.
