@@ -5,6 +5,7 @@
 extern "C" {
 
 // The record holds the directory in its first 259 bytes and the file name after them.
+// The result is the host program's choice (HST_SetConfigResult), 1 unless it chose.
 int WINAPI CFG_GetFileName(void** record, int32_t* second) {
     if (!record) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -12,7 +13,7 @@ int WINAPI CFG_GetFileName(void** record, int32_t* second) {
     }
     *record = const_cast<void*>(HST_ConfigRecord());
     if (second) *second = 0;
-    return 1;
+    return HST_ConfigResult();
 }
 
 // Only the application defaults (1, 0) exist; null for anything else or when the host

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "flr_files.h"
 #include "host_control.h"
 #include "host_suite.h"
 #include "suite_util.h"
@@ -25,6 +26,9 @@ constexpr int kMaxOpenFiles = 64;
 SRWLOCK g_filesLock = SRWLOCK_INIT;
 HANDLE g_openFiles[kMaxOpenFiles];
 long g_openCount;
+long g_badCloses;
+int32_t g_failedOpenHandle = -1;
+volatile long g_splitKeepsSeparator;
 
 bool TrackHandle(HANDLE file) {
     SrwGuard guard(g_filesLock);
@@ -89,10 +93,18 @@ bool PathOfFile(const FileSpecification* file, char (&out)[MAX_PATH]) {
 
 }  // namespace
 
+void ResetFileRecords() {
+    SrwGuard guard(g_filesLock);
+    g_badCloses = 0;
+    g_failedOpenHandle = -1;
+    InterlockedExchange(&g_splitKeepsSeparator, 0);
+}
+
 extern "C" {
 
 // Directory part without its trailing backslash, except for a root ("C:\", "\"), which
-// keeps it; "C:name" gives "C:". 0 done, 1 a part was cut to 256 characters, -1 no path.
+// keeps it, or with it after HST_SetSplitKeepsSeparator(1); "C:name" gives "C:". 0 done,
+// 1 a part was cut to 256 characters, -1 no path.
 int WINAPI FLR_SplitPath(const char* path, char* directory, char* fileName) {
     if (directory) directory[0] = '\0';
     if (fileName) fileName[0] = '\0';
@@ -114,6 +126,8 @@ int WINAPI FLR_SplitPath(const char* path, char* directory, char* fileName) {
             dirLen = 1;  // "\name": the root of the current drive
         } else if (dirLen == 2 && path[1] == ':') {
             dirLen = 3;  // "C:\name"
+        } else if (g_splitKeepsSeparator) {
+            ++dirLen;
         }
     } else if (len >= 2 && path[1] == ':') {
         nameStart = dirLen = 2;
@@ -139,10 +153,14 @@ int WINAPI FLR_FileExists(const FileSpecification* named) {
 }
 
 // Mode 2 creates (an existing file is emptied), mode 3 opens an existing file; both for
-// reading and writing. 0 with the handle written; otherwise the Win32 error, handle -1.
+// reading and writing. 0 with the handle written; otherwise the Win32 error, the handle
+// as HST_SetFailedOpenHandle chose (-1 unless it did).
 int WINAPI FLR_OpenFile(const FileSpecification* named, int mode, int32_t* handle) {
     if (!handle) return Failure(ERROR_INVALID_PARAMETER);
-    *handle = -1;
+    {
+        SrwGuard guard(g_filesLock);
+        *handle = g_failedOpenHandle;
+    }
     DWORD disposition;
     if (mode == 2) {
         disposition = CREATE_ALWAYS;
@@ -185,7 +203,11 @@ int WINAPI FLR_Seek(int32_t handle, LONG offset, int origin) {
 // 0 closed; a handle FLR_OpenFile did not give (or already closed) is left alone.
 int WINAPI FLR_Close(int32_t handle) {
     HANDLE file = HandleOf(handle);
-    if (!UntrackHandle(file)) return Failure(ERROR_INVALID_HANDLE);
+    if (!UntrackHandle(file)) {
+        SrwGuard guard(g_filesLock);
+        ++g_badCloses;
+        return Failure(ERROR_INVALID_HANDLE);
+    }
     return CloseHandle(file) ? 0 : Failure();
 }
 
@@ -206,6 +228,18 @@ int WINAPI FLR_Rename(const FileSpecification* from, const FileSpecification* to
 long __cdecl HST_OpenFiles(void) {
     SrwGuard guard(g_filesLock);
     return g_openCount;
+}
+
+long __cdecl HST_BadCloses(void) {
+    SrwGuard guard(g_filesLock);
+    return g_badCloses;
+}
+
+void __cdecl HST_SetSplitKeepsSeparator(int keep) { InterlockedExchange(&g_splitKeepsSeparator, keep ? 1 : 0); }
+
+void __cdecl HST_SetFailedOpenHandle(int32_t value) {
+    SrwGuard guard(g_filesLock);
+    g_failedOpenHandle = value;
 }
 
 }  // extern "C"

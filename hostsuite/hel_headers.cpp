@@ -1,6 +1,7 @@
 // HEL_: the host's page header library. A header lists the pages (directories) of a
 // little-endian TIFF file in chain order; each page's PageInfo carries at byte 128 the
 // position of its next-IFD link, which an append rewrites.
+#include "host_control.h"
 #include "host_suite.h"
 #include "imaging_objects.h"
 #include "suite_shared.h"
@@ -81,11 +82,20 @@ int WINAPI HEL_ReadHeader(void* header, int32_t file) {
     return 0;
 }
 
-// The page after this one, or null after the last.
+// The page after this one; after the last, what the host program chose
+// (HST_SetNoMorePages): null, the last page again, or -1.
 void* WINAPI HEL_QueryNext(void* header) {
     PageHeader* page = CheckedObject<PageHeader>(header, hostsuite::kHeaderMagic);
-    if (!page) SetLastError(ERROR_INVALID_HANDLE);
-    return page ? page->Next : nullptr;
+    if (!page) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    if (page->Next) return page->Next;
+    switch (HST_NoMorePages()) {
+        case HST_NoMoreRepeat: return page;
+        case HST_NoMoreMinusOne: return reinterpret_cast<void*>(static_cast<intptr_t>(-1));
+        default: return nullptr;
+    }
 }
 
 // The writable PageInfo of a page header or of a layer's property 0x7a; null for

@@ -29,13 +29,30 @@ struct HST_DocWin {
 constexpr int32_t HST_DocWinMagic = 0x4E495744;  // "DWIN"
 
 // Everything back to the state of a freshly loaded suite. Blocks and open files
-// stay counted (they still exist); bad frees and every record start again from 0.
+// stay counted (they still exist); bad frees, bad closes and every record start again from 0.
 void __cdecl HST_Reset(void);
 
 void __cdecl HST_SetFrameWindow(HWND frame);
 // The record CFG_GetFileName hands out: directory and file name of the configuration.
 void __cdecl HST_SetConfigFile(const char* directory, const char* fileName);
 void __cdecl HST_SetSystemPath(const char* path);
+
+// Choices the contract leaves to a host; a reset suite makes the first of each.
+// What CFG_GetFileName returns; the record pointer is set whatever it returns.
+void __cdecl HST_SetConfigResult(int result);
+// How HEL_QueryNext answers after the last page: null, the last page again, or -1.
+constexpr int HST_NoMoreNull = 0;
+constexpr int HST_NoMoreRepeat = 1;
+constexpr int HST_NoMoreMinusOne = 2;
+void __cdecl HST_SetNoMorePages(int how);
+// MSG_LoadString: 0 copies the text into the caller's buffer and returns the buffer;
+// 1 returns the address of the host's own text and leaves the buffer untouched.
+void __cdecl HST_SetOwnStringTexts(int own);
+// FLR_SplitPath: 0 gives the directory part without its trailing backslash (a root
+// keeps it); 1 always ends it with one.
+void __cdecl HST_SetSplitKeepsSeparator(int keep);
+// What a failed FLR_OpenFile leaves in the caller's handle; -1 after a reset.
+void __cdecl HST_SetFailedOpenHandle(int32_t value);
 // The defaults record of CFG_GetDefaults: current format code and the format chain,
 // in the order given. Texts longer than their fields are cut. A loaded or reset suite
 // holds the formats its imaging libraries write (host_formats.h), current format 1.
@@ -50,8 +67,10 @@ void __cdecl HST_FailAllocations(int n);
 // Frees that reached RMM_Free with an address that was no live block.
 long __cdecl HST_BadFrees(void);
 
-// Files opened by FLR_OpenFile and not yet closed by FLR_Close.
+// Files opened by FLR_OpenFile and not yet closed by FLR_Close; closes that reached
+// FLR_Close with a handle that was no open file.
 long __cdecl HST_OpenFiles(void);
+long __cdecl HST_BadCloses(void);
 
 // Imaging objects alive: layers (DOC_CreateLayer until OBJ_DestroyObject) and page
 // headers with their pages (HEL_AllocateHeader until HEL_FreeHeader). They live on the

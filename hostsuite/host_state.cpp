@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <cstring>
 
+#include "flr_files.h"
 #include "host_control.h"
 #include "host_formats.h"
 #include "host_suite.h"
+#include "msg_strings.h"
 #include "rmm_memory.h"
 #include "sel_system.h"
 #include "suite_shared.h"
@@ -48,6 +50,8 @@ static_assert(kDefaultsCurrentFormat + sizeof(int32_t) <= kDefaultsFirstNode, "d
 SRWLOCK g_lock = SRWLOCK_INIT;
 HWND g_frame;
 ConfigRecord g_config;
+int g_configResult = 1;
+int g_noMorePages = HST_NoMoreNull;
 // Zero-filled at load: current format 0 and an empty chain.
 alignas(4) unsigned char g_defaults[kDefaultsBytes];
 FormatNode g_nodes[HST_MaxFormats];
@@ -97,12 +101,16 @@ void __cdecl HST_Reset(void) {
         SrwGuard guard(g_lock);
         g_frame = nullptr;
         memset(&g_config, 0, sizeof g_config);
+        g_configResult = 1;
+        g_noMorePages = HST_NoMoreNull;
         BuildHostFormatDefaults();
         memset(&g_record, 0, sizeof g_record);
         g_guiSerial = 0;
     }
     ResetMemoryRecords();
     SetSystemPathText("");
+    SetOwnStringTexts(0);
+    ResetFileRecords();
 }
 
 void __cdecl HST_SetFrameWindow(HWND frame) {
@@ -118,6 +126,28 @@ void __cdecl HST_SetConfigFile(const char* directory, const char* fileName) {
 
 void __cdecl HST_SetSystemPath(const char* path) {
     SetSystemPathText(path);
+}
+
+void __cdecl HST_SetConfigResult(int result) {
+    SrwGuard guard(g_lock);
+    g_configResult = result;
+}
+
+void __cdecl HST_SetNoMorePages(int how) {
+    SrwGuard guard(g_lock);
+    g_noMorePages = how;
+}
+
+void __cdecl HST_SetOwnStringTexts(int own) { SetOwnStringTexts(own); }
+
+int __cdecl HST_ConfigResult(void) {
+    SrwGuard guard(g_lock);
+    return g_configResult;
+}
+
+int __cdecl HST_NoMorePages(void) {
+    SrwGuard guard(g_lock);
+    return g_noMorePages;
 }
 
 void __cdecl HST_SetDefaults(int32_t currentFormat, const HST_Format* formats, int count) {

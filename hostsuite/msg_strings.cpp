@@ -3,6 +3,7 @@
 // "Host Format <code>", the code being the host's number for that format.
 #include "host_formats.h"
 #include "host_suite.h"
+#include "msg_strings.h"
 #include "suite_util.h"
 
 namespace {
@@ -62,12 +63,18 @@ const HostString kHostStrings[] = {
     {347, "Host Format 9"},
 };
 
+// Set by the host program while no module runs; read on the module's thread.
+volatile long g_ownTexts;
+
 }  // namespace
+
+void SetOwnStringTexts(int own) { InterlockedExchange(&g_ownTexts, own ? 1 : 0); }
 
 extern "C" {
 
 // Copies the text for id, cut to size - 1 characters; an unknown id gives an empty text.
-// Returns the buffer, or null when there is no room for even the terminator.
+// Returns the buffer, or null when there is no room for even the terminator. With
+// HST_SetOwnStringTexts(1) it returns the host's own text and writes nothing.
 char* WINAPI MSG_LoadString(int id, char* buffer, int size) {
     if (!buffer || size <= 0) return nullptr;
     const char* text = "";
@@ -78,6 +85,7 @@ char* WINAPI MSG_LoadString(int id, char* buffer, int size) {
             break;
         }
     }
+    if (g_ownTexts) return const_cast<char*>(text);
     hostsuite::CopyTextN(buffer, static_cast<size_t>(size), text);
     return buffer;
 }

@@ -12,6 +12,10 @@ const void* __cdecl HST_ConfigRecord(void);
 // The defaults record, or null after HST_SetNoDefaults.
 void* __cdecl HST_DefaultsRecord(void);
 
+// The choices set by HST_SetConfigResult and HST_SetNoMorePages.
+int __cdecl HST_ConfigResult(void);
+int __cdecl HST_NoMorePages(void);
+
 int __cdecl HST_CurrentDialogId(void);
 // Records the new dialog identifier; returns the one it replaces.
 int __cdecl HST_ExchangeDialogId(int id);

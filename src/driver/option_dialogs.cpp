@@ -9,6 +9,7 @@
 #include "support/log.h"
 #include "support/messages.h"
 #include "support/module_instance.h"
+#include "support/readable_memory.h"
 #include "support/string_ids.h"
 
 namespace {
@@ -229,8 +230,8 @@ extern "C" INT_PTR CALLBACK SetupOptionsDlgProc(HWND dialog, UINT message, WPARA
         if (g_setupInfo.ScannerList) {
             const char* entry = static_cast<const char*>(g_setupInfo.ScannerList) +
                                 static_cast<size_t>(g_setupInfo.CurrentScanner) * kScannerEntryBytes;
-            const char* text = entry + kScannerEntryText;
-            memcpy(scanner, text, strnlen(text, sizeof scanner - 1));
+            // Whatever of the driver's text is readable, never past it.
+            CopyReadableText(scanner, entry + kScannerEntryText);
         }
         char title[kMessageBytes * 2];
         wsprintfA(title, LoadMessageString(kTitleFormat), LoadMessageString(kOptionsWord), scanner);

@@ -4,13 +4,33 @@
 
 #include "format_list.h"
 #include "support/copy_text.h"
+#include "support/log.h"
+#include "support/readable_memory.h"
 
 namespace {
 const char kScannedTitle[] = "A Scanned Image";
 const char kTemporaryTitle[] = "Temporary raster";
 
+// The most pages the walk of a multipage file goes through; more means a loop.
+constexpr int kMaxPages = 65535;
+
 void Put32(void* record, size_t offset, int32_t value) {
     if (record) memcpy(static_cast<char*>(record) + offset, &value, sizeof value);
+}
+
+// To the last page header and its index. Hosts need not say "no more" with null:
+// a header met again, a value that is no readable header or a chain past kMaxPages
+// ends the walk as a failure, never as a page to append behind.
+bool WalkToLastPage(void* header, void** last, int* lastPage) {
+    void* current = header;
+    int index = 0;
+    for (void* next = HEL_QueryNext(header); next; next = HEL_QueryNext(next)) {
+        if (next == current || next == header || !ReadableRange(next, 1) || ++index >= kMaxPages) return false;
+        current = next;
+    }
+    *last = current;
+    *lastPage = index;
+    return true;
 }
 }  // namespace
 
@@ -62,27 +82,28 @@ int AppendToMultipageFile(const char* pageFile, const char* multipageFile) {
     int32_t file = -1, kept = 0;
     int lastPage = 0;
     void* header = nullptr;
-    bool ok = true;
+    bool ok = true, opened = false;
+    // Only a result of 0 says the handle is one: a failed open may leave any value there.
     if (FLR_FileExists(&docSpec) == 1) {
         header = HEL_AllocateHeader();
-        ok = header && FLR_OpenFile(&docSpec, 3, &file) == 0 && HEL_ReadHeader(header, file) == 0;
+        ok = header && (opened = FLR_OpenFile(&docSpec, 3, &file) == 0) && HEL_ReadHeader(header, file) == 0;
+        void* last = header;
+        if (ok && !WalkToLastPage(header, &last, &lastPage)) {
+            WriteLogLine(kLogError, "The pages of %s have no end the walk can find; nothing is appended.", multipageFile);
+            ok = false;
+        }
         if (ok) {
-            void* last = header;
-            for (void* next = HEL_QueryNext(header); next; next = HEL_QueryNext(next)) {
-                last = next;
-                ++lastPage;
-            }
             const char* useful = static_cast<const char*>(HEL_QueryUsefulInfo(last));
             ok = useful != nullptr;
             if (ok) memcpy(&kept, useful + 128, sizeof kept);
         }
         if (header) HEL_FreeHeader(header);
     } else {
-        ok = FLR_OpenFile(&docSpec, 2, &file) == 0;
+        ok = opened = FLR_OpenFile(&docSpec, 2, &file) == 0;
     }
     if (!ok) {
         OBJ_DestroyObject(layer);
-        if (file != -1) FLR_Close(file);
+        if (opened) FLR_Close(file);
         return 0;
     }
     FLR_Seek(file, 0, 3);

@@ -101,7 +101,7 @@ int32_t RunAcceptProc(const char* fileName, uint16_t count) {
     }
     char path[kCommandLineBytes], arguments[kCommandLineBytes];
     // The path comes from a scanned document: it must stay one argument.
-    if (!QuoteCommandPath(path, sizeof path, fullPath) ||
+    if (!QuoteCommandPath(path, sizeof path, fullPath, true) ||
         !FormatTableText(arguments, sizeof arguments, kIdsAcceptArguments, path, static_cast<unsigned>(count))) {
         FormatTableText(arguments, sizeof arguments, kIdsAcceptArguments, fullPath, static_cast<unsigned>(count));
         return RefuseProgram(s.AcceptProcModule, sizeof s.AcceptProcModule, arguments);

@@ -11,6 +11,7 @@
 #include "support/mem_blocks.h"
 #include "support/messages.h"
 #include "support/module_instance.h"
+#include "support/path_text.h"
 
 namespace {
 constexpr unsigned kIdsCouldNotExecute = 63;
@@ -24,6 +25,8 @@ constexpr UINT kPollMs = 250;
 constexpr int32_t kPollsBeforeGivingUp = 10;
 // cbEnumProc reads at most 78 characters of a window's title.
 constexpr int kTitleReadBytes = 79;
+// What the command interpreter reads as more than text on a command line.
+const char kInterpreterSpecials[] = "&|<>^%";
 
 struct ProgramWait {
     char WindowTitle[257];
@@ -101,11 +104,11 @@ bool CompleteModuleName(char* module, size_t moduleBytes) {
     return true;
 }
 
-bool QuoteCommandPath(char* out, size_t outBytes, const char* path) {
+bool QuoteCommandPath(char* out, size_t outBytes, const char* path, bool always) {
     if (!outBytes) return false;
     out[0] = '\0';
     if (!path || strchr(path, '"')) return false;
-    if (!strpbrk(path, " \t")) return CopyTextN(out, outBytes, path);
+    if (!always && !strpbrk(path, " \t")) return CopyTextN(out, outBytes, path);
     // A backslash before the closing quote would make the quote part of the argument.
     size_t n = strlen(path);
     if (n && path[n - 1] == '\\') return false;
@@ -115,6 +118,11 @@ bool QuoteCommandPath(char* out, size_t outBytes, const char* path) {
         return false;
     }
     return true;
+}
+
+bool RunsThroughInterpreter(const char* module) {
+    const char* ext = ExtensionOf(module);
+    return lstrcmpiA(ext, ".BAT") == 0 || lstrcmpiA(ext, ".CMD") == 0;
 }
 
 bool FormatTableText(char* out, size_t outBytes, unsigned formatId, ...) {
@@ -135,6 +143,9 @@ bool FormatTableText(char* out, size_t outBytes, unsigned formatId, ...) {
 int32_t RunProgram(char* module, size_t moduleBytes, const char* arguments, const char* windowTitle) {
     char commandLine[kCommandLineBytes];
     if (!ComposeCommandLine(module, moduleBytes, arguments, commandLine)) return ReportStartFailure(commandLine);
+    // The interpreter acts on these even inside quotes (%), so a name could run a command.
+    if (RunsThroughInterpreter(module) && strpbrk(commandLine, kInterpreterSpecials))
+        return ReportStartFailure(commandLine);
     // Only one wait can run: a second would take over the first one's state.
     if (g_waitRunning) return ReportStartFailure(commandLine);
     if (WinExec(commandLine, SW_SHOWNORMAL) <= 32) return ReportStartFailure(commandLine);

@@ -16,8 +16,11 @@ constexpr size_t kCommandLineBytes = 1024;
 bool CompleteModuleName(char* module, size_t moduleBytes);
 
 // Copies a path for a command line: in double quotes when it holds a blank or
-// a tab. False when it holds a double quote (no Windows path does) or is cut.
-bool QuoteCommandPath(char* out, size_t outBytes, const char* path);
+// a tab, or always. False when it holds a double quote (no Windows path does) or is cut.
+bool QuoteCommandPath(char* out, size_t outBytes, const char* path, bool always = false);
+
+// True when the program is a batch file, which the command interpreter runs.
+bool RunsThroughInterpreter(const char* module);
 
 // Formats a string of the table (a command line form) with vsnprintf; false when cut.
 bool FormatTableText(char* out, size_t outBytes, unsigned formatId, ...);

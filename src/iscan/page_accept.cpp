@@ -18,6 +18,7 @@
 #include "support/file_ops.h"
 #include "support/messages.h"
 #include "support/string_ids.h"
+#include "support/readable_memory.h"
 #include "support/wait_cursor.h"
 
 namespace {
@@ -163,9 +164,9 @@ int RejectPage() {
     CurrentScanState().bInView = 0;
     if (Settings().RejectProcSet && !RunRejectProc()) return Fail(10);
     if (page.Kind == kPageModuleFile && page.Data) {
+        // A name cut short would name another file.
         char name[130];
-        CopyText(name, static_cast<const char*>(page.Data));
-        if (FileExists(name, 0)) RemoveFile(name);
+        if (CopyReadableText(name, page.Data) && FileExists(name, 0)) RemoveFile(name);
     }
     return 1;
 }

@@ -26,6 +26,7 @@
 #include "support/messages.h"
 #include "support/module_instance.h"
 #include "support/path_text.h"
+#include "support/readable_memory.h"
 #include "support/string_ids.h"
 #include "support/wait_cursor.h"
 
@@ -402,8 +403,9 @@ int AcquirePage() {
             v = static_cast<int>(ChangedSettingsDialog(ScanDialogWindow()));
             if (v != 0) {
                 Release();
-                if (g_lastPage.Kind == kPageDriverFile && g_lastPage.Data)
-                    RemoveFile(static_cast<const char*>(g_lastPage.Data));
+                char pageFile[kPathBytes];
+                if (g_lastPage.Kind == kPageDriverFile && g_lastPage.Data && CopyReadableText(pageFile, g_lastPage.Data))
+                    RemoveFile(pageFile);
             }
         } else if (status == 7) {
             v = 7;

@@ -16,6 +16,7 @@
 #include "support/log.h"
 #include "support/messages.h"
 #include "support/path_text.h"
+#include "support/readable_memory.h"
 #include "support/wait_cursor.h"
 
 namespace {
@@ -34,10 +35,15 @@ uint32_t HeaderBytes(int32_t format) {
     }
 }
 
+// The page's file name buffer takes the name its file now has, where it can.
+void StoreFinalName(RasterPage* page, const char* path) {
+    size_t n = strlen(path) + 1;
+    if (n <= 129 && WritableRange(page->Data, n)) memcpy(page->Data, path, n);
+}
+
 // A page file the module wrote in the page's default format, written again
 // under name in the requested one: the data stays, the header changes.
-int RewrapPageFile(RasterPage* page, char* name, int multipage, int32_t format) {
-    const char* source = static_cast<const char*>(page->Data);
+int RewrapPageFile(RasterPage* page, const char* source, char* name, int multipage, int32_t format) {
     HANDLE in = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (in == INVALID_HANDLE_VALUE) {
         ShowError(StringId(kMsgReadFailed), source);
@@ -82,7 +88,7 @@ int RewrapPageFile(RasterPage* page, char* name, int multipage, int32_t format) 
     RemoveFile(source);
     char full[kPathBytes];
     CompleteFilePath(name, full, Settings().CurrentSaveExt);
-    CopyTextN(static_cast<char*>(page->Data), 129, full);
+    StoreFinalName(page, full);
     return 1;
 }
 
@@ -148,10 +154,11 @@ int SaveInBuiltInFormat(RasterPage* page, char* name, int multipage, int32_t for
 int PlacePageFile(RasterPage* page, char* name, int multipage, int32_t format) {
     int32_t requested = format == kFormatPageDefault ? DefaultRasterFormat(page) : format;
     if (!CheckRasterFormat(page, requested)) return 0;
-    const char* pageFile = static_cast<const char*>(page->Data);
-    if (!pageFile || !PathExists(pageFile)) {
+    char pageFile[kPathBytes];
+    if (!ReadPageFileName(page, pageFile)) return 0;
+    if (!PathExists(pageFile)) {
         char missing[130];
-        CopyText(missing, pageFile ? pageFile : "");
+        CopyText(missing, pageFile);
         FileExists(missing, 0);
         ShowError(StringId(kMsgReadFailed), missing);
         return 0;
@@ -159,7 +166,7 @@ int PlacePageFile(RasterPage* page, char* name, int multipage, int32_t format) {
     // A file the module wrote is in the page's default format; so that its name
     // never hides another format, it is written again in the one requested.
     if (!multipage && page->Kind == kPageModuleFile && requested != DefaultRasterFormat(page) && requested >= 1000)
-        return RewrapPageFile(page, name, multipage, requested);
+        return RewrapPageFile(page, pageFile, name, multipage, requested);
 
     char path[kPathBytes];
     CompleteFilePath(name, path, Settings().CurrentSaveExt);
@@ -173,11 +180,11 @@ int PlacePageFile(RasterPage* page, char* name, int multipage, int32_t format) {
             ShowError(StringId(92), path);
             return 0;
         }
-        CopyTextN(static_cast<char*>(page->Data), 129, path);
+        StoreFinalName(page, path);
         return 1;
     }
     if (RenameFile(pageFile, path)) {
-        CopyTextN(static_cast<char*>(page->Data), 129, path);
+        StoreFinalName(page, path);
         return 1;
     }
     if (CopyFileData(pageFile, path)) return 1;
@@ -204,8 +211,8 @@ int SaveInExternalFormat(RasterPage* page, char* name, int multipage, int32_t fo
             return 0;
         }
         if (!SaveInBuiltInFormat(page, work, 1, kFormatPageDefault)) return 0;
-    } else {
-        CopyText(work, static_cast<const char*>(page->Data));
+    } else if (!ReadPageFileName(page, work)) {
+        return 0;
     }
     char destination[kPathBytes];
     CompleteFilePath(name, destination, s.CurrentSaveExt);
@@ -219,4 +226,10 @@ int SaveInExternalFormat(RasterPage* page, char* name, int multipage, int32_t fo
     }
     RemoveFile(work);
     return 1;
+}
+
+bool ReadPageFileName(const RasterPage* page, char (&out)[kPathBytes]) {
+    if (CopyReadableText(out, page->Data)) return true;
+    ShowError(StringId(kMsgReadFailed), out);
+    return false;
 }

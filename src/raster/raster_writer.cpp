@@ -15,6 +15,7 @@
 #include "support/log.h"
 #include "support/messages.h"
 #include "support/path_text.h"
+#include "support/readable_memory.h"
 #include "support/wait_cursor.h"
 
 namespace {
@@ -93,24 +94,6 @@ bool StandInName(const char* path, char* out) {
     *FilePartOf(directory) = '\0';
     if (!MakeTempFileName(directory, "TMP")) return false;
     CopyTextN(out, kPathBytes, directory);
-    return true;
-}
-
-// The whole range lies in memory the process may read: a DataSize beyond what
-// the driver delivered is refused, not read past.
-bool ReadableRange(const void* data, uint32_t bytes) {
-    if (bytes == 0) return true;
-    if (!data) return false;
-    const char* p = static_cast<const char*>(data);
-    const char* end = p + bytes;
-    while (p < end) {
-        MEMORY_BASIC_INFORMATION info;
-        if (VirtualQuery(p, &info, sizeof info) != sizeof info || info.State != MEM_COMMIT ||
-            (info.Protect & (PAGE_NOACCESS | PAGE_GUARD)) || !(info.Protect & (PAGE_READONLY | PAGE_READWRITE |
-            PAGE_WRITECOPY | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY)))
-            return false;
-        p = static_cast<const char*>(info.BaseAddress) + info.RegionSize;
-    }
     return true;
 }
 

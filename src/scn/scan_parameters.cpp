@@ -8,6 +8,8 @@
 #include "settings/settings.h"
 #include "support/copy_text.h"
 #include "support/messages.h"
+#include "support/path_text.h"
+#include "support/string_ids.h"
 
 namespace {
 int32_t g_dialogHidden = 1;
@@ -84,6 +86,14 @@ void Notify(int control, int code) {
     SendMessageA(ScanDialogWindow(), WM_COMMAND, MAKEWPARAM(control, code), 0);
 }
 
+// The current value into the scratch buffer; a driver's text that fills it stays terminated.
+bool ReadCurrentValue(int32_t id) {
+    g_scratch[sizeof g_scratch - 1] = '\0';
+    int32_t r = SCN_GetScanParameter(id, g_scratch);
+    g_scratch[sizeof g_scratch - 1] = '\0';
+    return r == 0;
+}
+
 bool IsSwitchWord(const char* v) {
     return lstrcmpiA(v, "ON") == 0 || lstrcmpiA(v, "OFF") == 0 || lstrcmpiA(v, "TOGGLE") == 0;
 }
@@ -142,7 +152,7 @@ int32_t SetModuleParameter(const Parameter& p, const char* value) {
         case Kind::CheckBox: {
             HWND c = UsableControl(p.control);
             if (!c || !IsSwitchWord(value)) return -1;
-            if (SCN_GetScanParameter(p.id, g_scratch) != 0) return -1;
+            if (!ReadCurrentValue(p.id)) return -1;
             if (lstrcmpiA(value, g_scratch) == 0) return 0;
             bool checked = SendMessageA(c, BM_GETCHECK, 0, 0) != BST_UNCHECKED;
             SendMessageA(c, BM_SETCHECK, checked ? BST_UNCHECKED : BST_CHECKED, 0);
@@ -152,13 +162,18 @@ int32_t SetModuleParameter(const Parameter& p, const char* value) {
         case Kind::Switch: {
             HWND c = p.control ? UsableControl(p.control) : nullptr;
             if ((p.control && !c) || !IsSwitchWord(value)) return -1;
-            if (SCN_GetScanParameter(p.id, g_scratch) != 0) return -1;
+            if (!ReadCurrentValue(p.id)) return -1;
             int32_t& f = s.*p.field;
             if (lstrcmpiA(value, g_scratch) != 0) f = f ? 0 : 1;
             if (c) SendMessageA(c, BM_SETCHECK, f ? BST_CHECKED : BST_UNCHECKED, 0);
             return 0;
         }
         case Kind::FileNameText: {
+            // A folder relative to the current one would put pages outside the save path.
+            if (!IsBareOrFullPath(value)) {
+                ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), value);
+                return -1;
+            }
             char path[129];
             CopyText(path, value);
             if (HWND c = Control(p.control)) {

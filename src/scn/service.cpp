@@ -71,17 +71,21 @@ int PrepareScanServices() {
     ScanSettings& s = Settings();
     void* record = nullptr;
     int32_t unused = 0;
-    char ini[kPathBytes] = "";
-    if (CFG_GetFileName(&record, &unused) && record) {
+    // Room for any join of the two parts, so the host never writes past it.
+    char ini[kCfgDirectoryBytes + kPathBytes + 2] = "";
+    // Hosts differ in what they return; the record is what counts.
+    CFG_GetFileName(&record, &unused);
+    if (record) {
         // The record holds a directory in its first bytes and the file name after them.
         char directory[kCfgDirectoryBytes + 1] = "", name[kPathBytes] = "";
         const char* bytes = static_cast<const char*>(record);
         memcpy(directory, bytes, strnlen(bytes, kCfgDirectoryBytes));
         CopyText(name, bytes + kCfgDirectoryBytes);
         FLR_FullFileName(ini, name, directory);
-        ini[kPathBytes - 1] = '\0';
+        ini[sizeof ini - 1] = '\0';
     }
-    LoadScanSettings(&s, ini[0] ? ini : nullptr);
+    // A name the settings record cannot hold whole would load another file.
+    if (strlen(ini) < sizeof s.IniFileName) LoadScanSettings(&s, ini[0] ? ini : nullptr);
     ConfigureLog(s.LogFile, s.LogTypes, s.Debug);
     if (!BindScanDriver(g_driverModule, DriverTable())) {
         ShowError(StringId(IDS_NO_DRIVER), s.ScanDriver);

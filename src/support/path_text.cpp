@@ -73,3 +73,23 @@ int ChangeDirectory(const char* path) {
     if (strchr(copy, ':')) _chdrive(toupper(static_cast<unsigned char>(copy[0])) - 'A' + 1);
     return 1;
 }
+
+bool IsBareOrFullPath(const char* path) {
+    if (!path || strchr(path, '/')) return false;
+    const char* rest = path;
+    if (isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' && path[2] == '\\') {
+        rest = path + 3;
+    } else if (path[0] == '\\' && path[1] == '\\') {
+        rest = path + 2;
+    } else if (strpbrk(path, "\\:")) {
+        return false;
+    }
+    if (strchr(rest, ':')) return false;
+    for (const char* part = rest; *part;) {
+        size_t n = strcspn(part, "\\");
+        if ((n == 1 && part[0] == '.') || (n == 2 && part[0] == '.' && part[1] == '.')) return false;
+        part += n;
+        if (*part) ++part;
+    }
+    return true;
+}

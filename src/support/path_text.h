@@ -23,3 +23,8 @@ void JoinPath(char (&out)[N], const char* directory, const char* name, const cha
 void SplitPath(const char* path, char* directory, char* file, char* base, char* extension);
 
 int ChangeDirectory(const char* path);
+
+// A bare file name, or a full path from a drive root or a share, with no "." or ".."
+// folder and no slash: a name whose folder is the one it names, never one relative
+// to the current directory or drive.
+bool IsBareOrFullPath(const char* path);

@@ -7,6 +7,7 @@
 
 #include "host_control.h"
 #include "imgserv/external_save.h"
+#include "support/log.h"
 #include "iscan/format_names.h"
 #include "raster_pages.h"
 #include "suite_fixture.h"
@@ -86,6 +87,110 @@ TEST_F(ModuleChain, AppendsCreateTheDocumentThenLinkPages) {
     ASSERT_TRUE(ReadWholeFile(text, &after));
     EXPECT_EQ(after, "no raster file");
     EXPECT_EQ(AppendToMultipageFile(dir_.File("missing.tmp").c_str(), document.c_str()), 0);
+}
+
+// However the host says "no more" after the last page, the append never hangs: null
+// gives the next page, a repeated header or -1 a refused append with its log line.
+TEST_F(ModuleChain, PageWalkEndsWhateverTheHostAnswersAfterTheLastPage) {
+    Page first = MakePage(70, 44, true, 62), second = MakePage(40, 21, true, 63);
+    std::string g4a = EncodeGroup4(first, dir_.Path()), g4b = EncodeGroup4(second, dir_.Path());
+    ASSERT_FALSE(g4a.empty());
+    ASSERT_FALSE(g4b.empty());
+    std::string a = Write("A.TMP", CalsFile(first, 300, 0, g4a));
+    std::string b = Write("B.TMP", CalsFile(second, 300, 0, g4b));
+    std::string log = dir_.File("scan.log");
+    struct Case {
+        const char* label;
+        int noMore;
+        int appended;
+    } const cases[] = {
+        {"null", HST_NoMoreNull, 1},
+        {"repeat", HST_NoMoreRepeat, 0},
+        {"minus one", HST_NoMoreMinusOne, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string document = dir_.File(std::string("DOC") + std::to_string(c.noMore) + ".DAS");
+        DeleteFileA(log.c_str());
+        ConfigureLog(log.c_str(), "E", 0);
+        HST_SetNoMorePages(HST_NoMoreNull);
+        ASSERT_EQ(AppendToMultipageFile(a.c_str(), document.c_str()), 1);
+        // Two existing pages, so the walk takes a step before the end.
+        ASSERT_EQ(AppendToMultipageFile(a.c_str(), document.c_str()), 1);
+        std::string before;
+        ASSERT_TRUE(ReadWholeFile(document, &before));
+        HST_SetNoMorePages(c.noMore);
+        EXPECT_EQ(AppendToMultipageFile(b.c_str(), document.c_str()), c.appended);
+        ConfigureLog("", "", 0);
+        bool ok = false;
+        std::string info = TiffInfo(document, &ok);
+        EXPECT_TRUE(ok) << info;
+        std::string logText;
+        ReadWholeFile(log, &logText);
+        if (c.appended) {
+            EXPECT_EQ(DirectoryCount(info), 3) << info;
+            ExpectPixels(document, 2, second);
+            EXPECT_EQ(logText, "");
+        } else {
+            // The document stays as it was.
+            std::string after;
+            ASSERT_TRUE(ReadWholeFile(document, &after));
+            EXPECT_TRUE(after == before);
+            EXPECT_NE(logText.find("The pages of " + document + " have no end the walk can find; nothing is appended."),
+                      std::string::npos)
+                << logText;
+        }
+    }
+}
+
+// A failed open says so by its result alone: whatever the host leaves in the handle,
+// the module closes nothing it did not open.
+TEST_F(ModuleChain, FailedOpenOfTheDocumentClosesNothing) {
+    Page page = MakePage(30, 12, true, 64);
+    std::string g4 = EncodeGroup4(page, dir_.Path());
+    ASSERT_FALSE(g4.empty());
+    std::string a = Write("A.TMP", CalsFile(page, 300, 0, g4));
+    std::string document = dir_.File("LOCKED.DAS");
+    ASSERT_EQ(AppendToMultipageFile(a.c_str(), document.c_str()), 1);
+    std::string before;
+    ASSERT_TRUE(ReadWholeFile(document, &before));
+    HANDLE lock = CreateFileA(document.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    for (int32_t left : {-1, 0}) {
+        SCOPED_TRACE(left);
+        HST_SetFailedOpenHandle(left);
+        EXPECT_EQ(AppendToMultipageFile(a.c_str(), document.c_str()), 0);
+        EXPECT_EQ(HST_BadCloses(), 0);
+    }
+    CloseHandle(lock);
+    std::string after;
+    ASSERT_TRUE(ReadWholeFile(document, &after));
+    EXPECT_TRUE(after == before);
+}
+
+// Whether the directory part ends in a backslash is the host's choice; a root always does.
+TEST_F(ModuleChain, SplitPathEndsTheDirectoryAsTheHostChose) {
+    struct Case {
+        const char* path;
+        const char* without;
+        const char* with;
+        const char* name;
+    } const cases[] = {
+        {"C:\\SCANS\\PAGE.TIF", "C:\\SCANS", "C:\\SCANS\\", "PAGE.TIF"},
+        {"C:\\PAGE.TIF", "C:\\", "C:\\", "PAGE.TIF"},
+        {"\\PAGE.TIF", "\\", "\\", "PAGE.TIF"},
+        {"PAGE.TIF", "", "", "PAGE.TIF"},
+    };
+    for (int keep : {0, 1}) {
+        HST_SetSplitKeepsSeparator(keep);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.path) + (keep ? " keeps" : " drops"));
+            char directory[257] = "x", name[257] = "x";
+            EXPECT_EQ(FLR_SplitPath(c.path, directory, name), 0);
+            EXPECT_STREQ(directory, keep ? c.with : c.without);
+            EXPECT_STREQ(name, c.name);
+        }
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host_control.h"
+#include "host_reading.h"
 #include "temp_files.h"
 
 namespace hostsuite_test {
@@ -14,6 +15,7 @@ class HostSuiteTest : public ::testing::Test {
 protected:
     void SetUp() override {
         HST_Reset();
+        testsupport::ApplyHostReading();
         blocks_ = HST_LiveBlocks();
         ASSERT_TRUE(dir_.Ok());
     }
@@ -22,6 +24,7 @@ protected:
         EXPECT_EQ(HST_OpenFiles(), 0);
         EXPECT_EQ(HST_LiveBlocks(), blocks_);
         EXPECT_EQ(HST_BadFrees(), 0);
+        EXPECT_EQ(HST_BadCloses(), 0);
     }
     std::string Write(const std::string& name, const std::string& bytes) {
         std::string path = dir_.File(name);

@@ -7,6 +7,7 @@
 
 #include "dialog_answerer.h"
 #include "host_control.h"
+#include "host_reading.h"
 #include "module_host.h"
 #include "temp_files.h"
 #include "test_driver.h"
@@ -17,9 +18,14 @@ class HostTest : public ::testing::Test {
 protected:
     void SetUp() override {
         HST_Reset();
+        ApplyHostReading();
         HST_SetFrameWindow(frame_.Handle());
         HST_SetConfigFile(dir_.Path().c_str(), "host.ini");
-        HST_SetSystemPath(dir_.Path().c_str());
+        // Whether the host's system path ends in a backslash is the host's choice.
+        HST_SetSystemPath((dir_.Path() + (OtherHostReading() ? "\\" : "")).c_str());
+        // The driver's other reading: 0 from every entry whose result the module does not use.
+        if (OtherHostReading())
+            for (int ordinal : {9, 12, 14, 18, 19, 24}) driver_.SetResult(ordinal, 0);
         baseBlocks_ = HST_LiveBlocks();
         WriteIni("");
         GetCurrentDirectoryA(MAX_PATH, cwd_);

@@ -84,6 +84,128 @@ TEST_F(Service, OpeningCallShowsTheDialogAndTheDriverSeesEveryField) {
     EXPECT_FALSE(IsWindow(dialog));
 }
 
+// Whatever CFG_GetFileName returns, the record it points at names the host's file.
+class HostConfigFile : public HostTest, public ::testing::WithParamInterface<int> {
+protected:
+    // The opening call; the settings record the driver received at ordinal 13, or empty.
+    std::string OpenAndTakeSettings() {
+        ScanResultRecord result;
+        std::string bytes(sizeof(ScanSettings), '\0');
+        if (mod_.OnScan(&result, driver_.Module(), nullptr) != 1 ||
+            driver_.GetSettingsCopy(13, &bytes[0], static_cast<int32_t>(bytes.size())) !=
+                static_cast<int32_t>(bytes.size()))
+            return std::string();
+        return bytes;
+    }
+};
+
+TEST_P(HostConfigFile, EverySettingReachesTheDriverAtOrdinal13) {
+    HST_SetConfigResult(GetParam());
+    std::string otherLog = dir_.File("other.log");
+    struct Field {
+        std::string line;  // the INI line
+        size_t offset;
+        int width;         // 0 a text, 2 or 4 a number of that many bytes
+        std::string text;
+        int32_t number;
+    } const fields[] = {
+        {"ScanDriver=C:\\DRIVERS\\testdrv.dll", offsetof(ScanSettings, ScanDriver), 0, "testdrv.dll", 0},
+        {"ScannerType=TSTZ", offsetof(ScanSettings, ScannerType), 0, "TSTZ", 0},
+        {"ImagePath=D:\\IMG\\VIEW.EXE", offsetof(ScanSettings, ImagePath), 0, "D:\\IMG\\VIEW.EXE", 0},
+        {"ImageLoadWait=12", offsetof(ScanSettings, ImageLoadWait), 2, "", 12},
+        {"ImageRun=ON", offsetof(ScanSettings, ImageRun), 4, "", 1},
+        {"ImageTerminate=ON", offsetof(ScanSettings, ImageTerminate), 4, "", 1},
+        {"X=31", offsetof(ScanSettings, X), 4, "", 31},
+        {"Y=47", offsetof(ScanSettings, Y), 4, "", 47},
+        {"SavePath=C:\\HOSTSCANS", offsetof(ScanSettings, SavePath), 0, "C:\\HOSTSCANS", 0},
+        {"BilevelSaveExt=B4X", offsetof(ScanSettings, BilevelSaveExt), 0, "B4X", 0},
+        {"GrayscaleSaveExt=G8X", offsetof(ScanSettings, GrayscaleSaveExt), 0, "G8X", 0},
+        {"BilevelFormat=1001", offsetof(ScanSettings, BilevelFormat), 4, "", 1001},
+        {"GrayscaleFormat=1002", offsetof(ScanSettings, GrayscaleFormat), 4, "", 1002},
+        {"RasterRotation=270", offsetof(ScanSettings, RasterRotation), 4, "", 270},
+        {"MultipageSaveExt=MPX", offsetof(ScanSettings, MultipageSaveExt), 0, "MPX", 0},
+        {"Multipage=ON", offsetof(ScanSettings, Multipage), 4, "", 1},
+        {"AutoName=OFF", offsetof(ScanSettings, AutoName), 4, "", 0},
+        {"AutoViewRemote=ON", offsetof(ScanSettings, AutoViewRemote), 4, "", 1},
+        {"FileName=HOST0007", offsetof(ScanSettings, FileName), 0, "HOST0007", 0},
+        {"FileTemplate=HOST####", offsetof(ScanSettings, FileTemplate), 0, "HOST####", 0},
+        {"TemplateValues=0007", offsetof(ScanSettings, TemplateValues), 0, "0007", 0},
+        {"AcceptProc=ACC.DLL, Take", offsetof(ScanSettings, AcceptProcModule), 0, "ACC.DLL", 0},
+        {"RejectProc=REJ.EXE Drop", offsetof(ScanSettings, RejectProcFunction), 0, "Drop", 0},
+        {"ScanProc=SCP.DLL,Begin", offsetof(ScanSettings, ScanProcFunction), 0, "Begin", 0},
+        {"DialogTemplate=2", offsetof(ScanSettings, DialogTemplate), 4, "", 2},
+        {"AcceptMPProc=AMP.DLL, Gather", offsetof(ScanSettings, AcceptMPProcModule), 0, "AMP.DLL", 0},
+        {"RejectMPProc=RMP.DLL, Scatter", offsetof(ScanSettings, RejectMPProcFunction), 0, "Scatter", 0},
+        {"DdeTimeout=9", offsetof(ScanSettings, DdeTimeout), 4, "", 9000},
+        {"ImageIgnore=ON", offsetof(ScanSettings, ImageIgnore), 4, "", 1},
+        {"LogFile=" + otherLog, offsetof(ScanSettings, LogFile), 0, otherLog, 0},
+        {"LogTypes=EW", offsetof(ScanSettings, LogTypes), 0, "EW", 0},
+        {"Debug=ON", offsetof(ScanSettings, Debug), 4, "", 1},
+        {"BilevelFormatList=3, 4", offsetof(ScanSettings, BilevelFormatList), 0, "3, 4", 0},
+        {"GrayscaleFormatList=6", offsetof(ScanSettings, GrayscaleFormatList), 0, "6", 0},
+        {"BatchScan=ON", offsetof(ScanSettings, BatchScan), 4, "", 1},
+        {"AutoAccept=OFF", offsetof(ScanSettings, AutoAccept), 4, "", 0},
+        {"Invert=ON", offsetof(ScanSettings, Invert), 4, "", 1},
+        {"Mirror=ON", offsetof(ScanSettings, Mirror), 4, "", 1},
+        {"DataRotation=180", offsetof(ScanSettings, DataRotation), 4, "", 180},
+        {"AutoDeskew=ON", offsetof(ScanSettings, AutoDeskew), 4, "", 1},
+        {"Review=OFF", offsetof(ScanSettings, Review), 4, "", 0},
+        {"AutoDespeckle=ON", offsetof(ScanSettings, AutoDespeckle), 4, "", 1},
+    };
+    std::string lines;
+    for (const Field& f : fields) lines += f.line + "\r\n";
+    WriteIni(lines);
+    // Opened with another file: only the host's record can bring these settings back.
+    std::string other = dir_.File("other.ini");
+    ASSERT_TRUE(WriteTextFile(other, "[Scan]\r\nScanDriver=testdrv.dll\r\n"));
+    ASSERT_EQ(mod_.OpenScanServices(frame_.Handle(), other.c_str(), "Host Scan"), 0);
+    std::string bytes = OpenAndTakeSettings();
+    ASSERT_EQ(bytes.size(), sizeof(ScanSettings));
+    EXPECT_EQ(std::string(bytes.c_str()), ini_);
+    EXPECT_EQ(std::string(bytes.c_str() + offsetof(ScanSettings, SystemDir)), dir_.Path() + "\\");
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.line);
+        if (f.width == 0) {
+            EXPECT_EQ(std::string(bytes.c_str() + f.offset), f.text);
+        } else {
+            int32_t v = 0;
+            memcpy(&v, bytes.data() + f.offset, static_cast<size_t>(f.width));
+            EXPECT_EQ(v, f.number);
+        }
+    }
+    // The switches of the procedures came with them.
+    for (size_t at : {offsetof(ScanSettings, AcceptProcSet), offsetof(ScanSettings, RejectProcSet),
+                      offsetof(ScanSettings, ScanProcSet), offsetof(ScanSettings, AcceptMPProcSet),
+                      offsetof(ScanSettings, RejectMPProcSet)}) {
+        int32_t v = 0;
+        memcpy(&v, bytes.data() + at, 4);
+        EXPECT_EQ(v, 1) << at;
+    }
+    EXPECT_EQ(Close(), 0);
+}
+
+// A name longer than the record's field is not cut into the name of another file:
+// the settings of the opening call stay.
+TEST_P(HostConfigFile, NameTooLongForTheRecordKeepsTheOpeningSettings) {
+    HST_SetConfigResult(GetParam());
+    std::string longDir = dir_.File(std::string(150, 'L'));
+    ASSERT_TRUE(CreateDirectoryA(longDir.c_str(), nullptr));
+    ASSERT_GT(longDir.size() + 9, sizeof(ScanSettings::IniFileName));
+    ASSERT_TRUE(WriteTextFile(longDir + "\\host.ini", "[Scan]\r\nSavePath=C:\\FROMLONG\r\nScanDriver=testdrv.dll\r\n"));
+    HST_SetConfigFile(longDir.c_str(), "host.ini");
+    WriteIni("SavePath=C:\\FROMOPEN\r\n");
+    ASSERT_EQ(Open(), 0);
+    std::string bytes = OpenAndTakeSettings();
+    ASSERT_EQ(bytes.size(), sizeof(ScanSettings));
+    EXPECT_EQ(std::string(bytes.c_str()), ini_);
+    EXPECT_EQ(std::string(bytes.c_str() + offsetof(ScanSettings, SavePath)), "C:\\FROMOPEN");
+    // Nothing was written under the cut name.
+    EXPECT_FALSE(FileExists((longDir + "\\host.ini").substr(0, sizeof(ScanSettings::IniFileName) - 1)));
+    EXPECT_EQ(Close(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(CfgResult, HostConfigFile, ::testing::Values(1, 0, -1));
+
 TEST_F(Service, TemplateByNumberThenByScannerType) {
     struct Case { const char* type; int number; const char* name; bool options, browse; } cases[] = {
         {"TST1", 2, "SCANDLG2", true, false},

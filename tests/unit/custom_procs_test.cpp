@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -185,7 +186,7 @@ TEST_F(CustomProcs, LowerCaseDllNamesAProgram) {
     AwaitExit(winRecord_);
     std::vector<std::string> lines = Lines(winRecord_);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], "cmdline=" + library_ + " " + Document("DOC1") + " -S 7");
+    EXPECT_EQ(lines[0], "cmdline=" + library_ + " \"" + Document("DOC1") + "\" -S 7");
     EXPECT_TRUE(HasLine(lines, "argc=4"));
     EXPECT_EQ(Module(kAccept), library_);
     EXPECT_FALSE(testsupport::FileExists(procRecord_));
@@ -223,14 +224,15 @@ TEST_F(CustomProcs, ScanAndRejectProgramArguments) {
 
 TEST_F(CustomProcs, PathsWithBlanksStayOneArgument) {
     if (dir_.Path().find(' ') != std::string::npos) GTEST_SKIP() << "the temp directory itself holds a blank";
+    // The document is always quoted; the program when it holds a blank.
     struct Case {
         const char* system;
         const char* save;
         bool quoteProgram;
         bool quoteDocument;
     } const cases[] = {
-        {"PLAIN1", "SAVE1", false, false},
-        {"SYS DIR2", "SAVE2", true, false},
+        {"PLAIN1", "SAVE1", false, true},
+        {"SYS DIR2", "SAVE2", true, true},
         {"SYS3", "SAVE DIR3", false, true},
         {"SYS DIR4", "SAVE DIR4", true, true},
     };
@@ -272,7 +274,7 @@ TEST_F(CustomProcs, DoubleQuoteInAPathIsRefused) {
     } const cases[] = {
         {"document", "CUSTOM.EXE", "DO\"C1", program + " " + saveDir_ + "\\DO\"C1.TIF -S 1"},
         // Quotes of its own would let the name carry arguments.
-        {"program", "\"" + systemDir_ + "\\CUSTOM.EXE\"", "DOC1", "\"" + program + "\" " + Document("DOC1") + " -S 1"},
+        {"program", "\"" + systemDir_ + "\\CUSTOM.EXE\"", "DOC1", "\"" + program + "\" \"" + Document("DOC1") + "\" -S 1"},
     };
     ScopedEnv title("TITLEWIN_TITLE", "Viewer - QUOTE");
     for (const Case& c : cases) {
@@ -287,6 +289,55 @@ TEST_F(CustomProcs, DoubleQuoteInAPathIsRefused) {
     }
     // Nothing was started.
     EXPECT_FALSE(testsupport::FileExists(winRecord_));
+}
+
+TEST_F(CustomProcs, BatchProgramsRefuseInterpreterCharactersAndProgramsGetThemExact) {
+    Install("titlewin.exe", systemDir_, "VIEWER.EXE");
+    ASSERT_FALSE(HasFatalFailure());
+    std::string program = Upper(systemDir_) + "\\VIEWER.EXE";
+    // The batch file hands its arguments to the recording program.
+    std::string batch = systemDir_ + "\\VIEWER.BAT";
+    ASSERT_TRUE(testsupport::WriteTextFile(batch, "@\"" + program + "\" %*\r\n"));
+    ScopedEnv title("TITLEWIN_TITLE", "Viewer - SPECIAL");
+    ScopedEnv show("TITLEWIN_SHOW_MS", "300");
+    const char* const documents[] = {"x&VIEWER.EXE&y", "R&D", "50%OS%", "A|B", "A<B", "A>B", "A^B"};
+    for (const char* module : {"VIEWER.BAT", "viewer.cmd"}) {
+        if (std::string(module) == "viewer.cmd") ASSERT_TRUE(CopyFileA(batch.c_str(), (systemDir_ + "\\VIEWER.CMD").c_str(), FALSE));
+        for (const char* document : documents) {
+            SCOPED_TRACE(std::string(module) + " " + document);
+            DeleteFileA(log_.c_str());
+            Set(kAccept, module, "Viewer");
+            std::string fullPath = saveDir_ + "\\" + document;
+            if (!strchr(document, '.')) fullPath += ".TIF";
+            std::string message = "Could not execute command:\n   " + Upper(systemDir_) + "\\" + Upper(module) +
+                                  " \"" + fullPath + "\" -S 3.";
+            boxes_.ExpectBox(kCaption, message, IDOK);
+            EXPECT_EQ(RunAcceptProc(document, 3), 0);
+            EXPECT_EQ(boxes_.Pending(), 0u);
+            EXPECT_EQ(LogEntries(), std::vector<std::string>{message});
+        }
+    }
+    // Nothing was started: a program started by mistake would have recorded by now.
+    Sleep(500);
+    EXPECT_FALSE(testsupport::FileExists(winRecord_));
+    // A plain name runs through the batch file; a program gets every name exact.
+    Set(kAccept, "VIEWER.BAT", "Viewer");
+    DeleteFileA(winRecord_.c_str());
+    EXPECT_EQ(RunAcceptProc("PLAIN", 4), 1);
+    AwaitExit(winRecord_);
+    EXPECT_TRUE(HasLine(Lines(winRecord_), "argv1=" + saveDir_ + "\\PLAIN.TIF"));
+    for (const char* document : documents) {
+        SCOPED_TRACE(document);
+        DeleteFileA(winRecord_.c_str());
+        Set(kAccept, "VIEWER.EXE", "Viewer");
+        EXPECT_EQ(RunAcceptProc(document, 5), 1);
+        AwaitExit(winRecord_);
+        std::string fullPath = saveDir_ + "\\" + document;
+        if (!strchr(document, '.')) fullPath += ".TIF";
+        std::vector<std::string> lines = Lines(winRecord_);
+        EXPECT_TRUE(HasLine(lines, "argc=4"));
+        EXPECT_TRUE(HasLine(lines, "argv1=" + fullPath)) << (lines.empty() ? "" : lines[0]);
+    }
 }
 
 }  // namespace

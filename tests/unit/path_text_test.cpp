@@ -86,6 +86,24 @@ TEST(PathText, ChangeDirectorySetsDirectoryAndDrive) {
     SetCurrentDirectoryA(old);
 }
 
+TEST(PathText, BareNameOrFullPathOnly) {
+    struct Case {
+        const char* path;
+        bool ok;
+    } const cases[] = {
+        {"PAGE7.TIF", true},   {"C:\\OUT\\PAGE7.TIF", true}, {"\\\\HOST\\SHARE\\P", true},
+        {"", true},            {"..\\UP", false},            {"..\\SENTINEL", false},
+        {"C:X", false},        {"a\\b", false},              {"/x", false},
+        {"\\x", false},       {".\\X", false},              {"C:\\OUT\\..\\UP", false},
+        {"C:\\OUT\\.\\P", false}, {"C:\\OUT/P", false},       {"C:\\A:B", false},
+        {"..", false},         {"NAME.", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(IsBareOrFullPath(c.path), c.ok);
+    }
+}
+
 TEST(MemBlocks, AllocFreeAndSize) {
     char* p = static_cast<char*>(AllocBlock(100));
     ASSERT_NE(p, nullptr);

@@ -426,6 +426,71 @@ TEST_F(Raster, DriverFileIsMovedUnchanged) {
     EXPECT_STRCASEEQ(data, dir_.File("MOVED.MIL").c_str());
 }
 
+// A page whose Kind 2 or 3 name runs up to an unreadable page: two pages, the second PAGE_NOACCESS.
+class GuardedName {
+public:
+    GuardedName() {
+        region_ = static_cast<char*>(VirtualAlloc(nullptr, 8192, MEM_COMMIT, PAGE_READWRITE));
+        DWORD old = 0;
+        if (region_ && !VirtualProtect(region_ + 4096, 4096, PAGE_NOACCESS, &old)) Release();
+    }
+    ~GuardedName() { Release(); }
+    GuardedName(const GuardedName&) = delete;
+    GuardedName& operator=(const GuardedName&) = delete;
+    bool Ok() const { return region_ != nullptr; }
+    // The text placed so that its last byte is the last readable one.
+    char* Place(const std::string& bytes) {
+        char* at = region_ + 4096 - bytes.size();
+        memcpy(at, bytes.data(), bytes.size());
+        return at;
+    }
+
+private:
+    void Release() {
+        if (region_) VirtualFree(region_, 0, MEM_RELEASE);
+        region_ = nullptr;
+    }
+    char* region_ = nullptr;
+};
+
+TEST_F(Raster, DriverNamesAreReadOnlyWithinAPathOfReadableBytes) {
+    GuardedName guard;
+    ASSERT_TRUE(guard.Ok());
+    DialogAnswerer boxes;
+    // 4,096 bytes and no terminator before the unreadable page; then a path's
+    // length without one, though more readable bytes follow.
+    struct Case {
+        std::string name;
+        uint32_t kind;
+        int multipage;
+    } const cases[] = {
+        {std::string(4096, 'A'), kPageDriverFile, 0},
+        {std::string(4096, 'A'), kPageModuleFile, 0},
+        {std::string(4096, 'A'), kPageDriverFile, 1},
+        {std::string(260, 'B') + '\0' + std::string(100, 'C'), kPageDriverFile, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 1) + " kind " + std::to_string(c.kind) + " multipage " +
+                     std::to_string(c.multipage));
+        RasterPage page = PageOf(guard.Place(c.name), 0, 8, 8, kLayoutBilevel);
+        page.Kind = c.kind;
+        // The box shows what was readable, cut like every message text.
+        boxes.ExpectBox("", ("Failed reading file " + c.name.substr(0, 259) + ".").substr(0, 255), IDOK);
+        char name[129] = "NONAME.MIL";
+        EXPECT_EQ(SaveRasterPage(&page, name, c.multipage, kFormatCals), 0);
+        EXPECT_EQ(boxes.Pending(), 0u);
+        EXPECT_FALSE(FileExists(dir_.File("NONAME.MIL")));
+    }
+    // A name whose terminator is the last readable byte is read whole.
+    std::string content = "page at the edge";
+    WriteTextFile(dir_.File("EDGE.DAT"), content);
+    RasterPage page = PageOf(guard.Place(dir_.File("EDGE.DAT") + '\0'), 0, 8, 8, kLayoutBilevel);
+    page.Kind = kPageDriverFile;
+    char name[129] = "EDGE.MIL";
+    ASSERT_EQ(SaveRasterPage(&page, name, 0, kFormatCals), 1);
+    EXPECT_EQ(Read(dir_.File("EDGE.MIL")), content);
+}
+
 TEST_F(Raster, BadPageRecordsAreRefused) {
     // Data that ends before DataSize does: the rest is reserved, not readable.
     char* region = static_cast<char*>(VirtualAlloc(nullptr, 8192, MEM_RESERVE, PAGE_NOACCESS));
