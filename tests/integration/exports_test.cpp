@@ -86,18 +86,11 @@ ExportTable ReadExports(HMODULE module) {
     return t;
 }
 
-std::string BesideExe(const char* file) {
-    char path[MAX_PATH + 1];
-    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-    if (n == 0 || n >= sizeof path) return file;
-    std::string dir(path, n);
-    return dir.substr(0, dir.find_last_of('\\') + 1) + file;
-}
-
 class Exports : public ::testing::Test {
 protected:
     void SetUp() override {
-        module_ = LoadLibraryA(BesideExe("mivora20.dll").c_str());
+        // The suite runs beside the DLL, where the loader looks first.
+        module_ = LoadLibraryA("mivora20.dll");
         ASSERT_NE(module_, nullptr) << "LoadLibrary failed, error " << GetLastError();
         table_ = ReadExports(module_);
         ASSERT_TRUE(table_.ok) << table_.why;
