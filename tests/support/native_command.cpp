@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -15,17 +14,7 @@ std::string NativeScratchDir() {
     char base[MAX_PATH + 1];
     DWORD n = GetTempPathA(sizeof base, base);
     if (n == 0 || n >= sizeof base) return std::string();
-    // Process ids come again; a run that was killed may have left its folders.
-    static unsigned counter;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char name[64];
-        int k = snprintf(name, sizeof name, "mvt_native_%lu_%u", GetCurrentProcessId(), ++counter);
-        if (k < 0 || k >= static_cast<int>(sizeof name)) break;
-        std::string dir = std::string(base) + name;
-        if (CreateDirectoryA(dir.c_str(), nullptr)) return dir;
-        if (GetLastError() != ERROR_ALREADY_EXISTS) break;
-    }
-    return std::string();
+    return CreateFreshDirectory(std::string(base) + "mvt_native");
 }
 
 // Scratch files removed on every return.
