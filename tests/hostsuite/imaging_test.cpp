@@ -46,7 +46,7 @@ protected:
         EXPECT_TRUE(ReadWholeFile(path, &bytes)) << path;
         return bytes;
     }
-    // A bilevel page's Group 4 data; skips the test when ImageMagick cannot make it.
+    // A bilevel page's Group 4 data; fails the test when ImageMagick cannot make it.
     std::string Group4Of(const Page& page) {
         std::string g4 = EncodeGroup4(page, dir_.Path());
         EXPECT_FALSE(g4.empty()) << "ImageMagick made no single-strip Group 4 TIFF";

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -15,12 +14,7 @@ std::string NativeScratchDir() {
     char base[MAX_PATH + 1];
     DWORD n = GetTempPathA(sizeof base, base);
     if (n == 0 || n >= sizeof base) return std::string();
-    static unsigned counter;
-    char name[64];
-    int k = snprintf(name, sizeof name, "mvt_native_%lu_%u", GetCurrentProcessId(), ++counter);
-    if (k < 0 || k >= static_cast<int>(sizeof name)) return std::string();
-    std::string dir = std::string(base) + name;
-    return CreateDirectoryA(dir.c_str(), nullptr) ? dir : std::string();
+    return CreateFreshDirectory(std::string(base) + "mvt_native");
 }
 
 // Scratch files removed on every return.
@@ -133,22 +127,17 @@ NativeResult RunNative(const std::string& command, DWORD timeoutMs) {
 }
 
 TmpfsMount::TmpfsMount(unsigned kilobytes) {
-    static unsigned counter;
-    char name[64];
-    int k = snprintf(name, sizeof name, "mvt_mount_%lu_%u", GetCurrentProcessId(), ++counter);
-    if (k < 0 || k >= static_cast<int>(sizeof name)) {
-        why_ = "no mount point name";
-        return;
-    }
-    // Outside the prefix, so Windows reaches it through Z:.
-    std::string dir = std::string("/tmp/") + name;
+    // Outside the prefix, so Windows reaches it through Z:. Named by mktemp:
+    // process ids are Wine's own, and other Wine servers' suites share /tmp.
     std::string size = "size=" + std::to_string(kilobytes) + "k";
-    NativeResult mounted = RunNative("mkdir -p " + ShellQuote(dir) + " && mount -t tmpfs -o " + size + " tmpfs " +
-                                     ShellQuote(dir) + " || { rc=$?; rmdir " + ShellQuote(dir) + "; exit $rc; }");
+    NativeResult mounted = RunNative("d=$(mktemp -d /tmp/mvt_mount_XXXXXXXX) || exit 1\n"
+                                     "mount -t tmpfs -o " + size + " tmpfs \"$d\" || { rc=$?; rmdir \"$d\"; exit $rc; }\n"
+                                     "echo \"$d\"");
     if (!mounted.ran || mounted.exitCode != 0) {
         why_ = "mounting a tmpfs is not permitted here: " + (mounted.ran ? mounted.err : mounted.why);
         return;
     }
+    std::string dir = mounted.out.substr(0, mounted.out.find('\n'));
     unixPath_ = dir;
     windowsPath_ = WindowsPathOf(dir);
     if (windowsPath_.empty()) why_ = "mounted, but no Windows path for " + dir;

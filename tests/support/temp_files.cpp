@@ -57,19 +57,22 @@ TempDir::TempDir() {
         ADD_FAILURE() << "GetTempPath failed, error " << GetLastError();
         return;
     }
+    path_ = CreateFreshDirectory(std::string(base) + "mvt_" + TestLabel());
+    if (path_.empty()) ADD_FAILURE() << "temp directory not created under " << base << ", error " << GetLastError();
+}
+
+std::string CreateFreshDirectory(const std::string& stem) {
+    // Process ids come again, and a run that was killed leaves its folders.
     static unsigned counter;
     for (int attempt = 0; attempt < 100; ++attempt) {
         char unique[64];
         int k = snprintf(unique, sizeof unique, "_%lu_%u", GetCurrentProcessId(), ++counter);
         if (k < 0 || k >= static_cast<int>(sizeof unique)) break;
-        std::string candidate = std::string(base) + "mvt_" + TestLabel() + unique;
-        if (CreateDirectoryA(candidate.c_str(), nullptr)) {
-            path_ = candidate;
-            return;
-        }
+        std::string candidate = stem + unique;
+        if (CreateDirectoryA(candidate.c_str(), nullptr)) return candidate;
         if (GetLastError() != ERROR_ALREADY_EXISTS) break;
     }
-    ADD_FAILURE() << "temp directory not created under " << base << ", error " << GetLastError();
+    return std::string();
 }
 
 TempDir::~TempDir() {

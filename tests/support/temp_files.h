@@ -23,6 +23,9 @@ private:
     std::string path_;
 };
 
+// A new directory named `stem` + "_<process id>_<n>"; empty when none could be made.
+std::string CreateFreshDirectory(const std::string& stem);
+
 // Removes a file or a directory tree; true when nothing is left.
 bool RemoveTree(const std::string& path);
 

@@ -63,12 +63,25 @@ BOOL CALLBACK CollectTopLevel(HWND window, LPARAM list) {
     return TRUE;
 }
 
-TEST_F(ProgramLaunch, EmptyTitleMatchesTheFirstTitledWindow) {
-    TestWindow untitled(""), titled("Some title");
-    HWND found = FindWindowByTitle("");
-    ASSERT_NE(found, nullptr);
+std::vector<HWND> TopLevelWindows() {
     std::vector<HWND> all;
     EnumWindows(CollectTopLevel, reinterpret_cast<LPARAM>(&all));
+    return all;
+}
+
+TEST_F(ProgramLaunch, EmptyTitleMatchesTheFirstTitledWindow) {
+    TestWindow untitled(""), titled("Some title");
+    // Suites running beside this one open windows on the same desktop: the
+    // search counts only when the window list stood still around it.
+    HWND found = nullptr;
+    std::vector<HWND> before, all;
+    for (int attempt = 0; attempt < 20 && (attempt == 0 || before != all); ++attempt) {
+        before = TopLevelWindows();
+        found = FindWindowByTitle("");
+        all = TopLevelWindows();
+    }
+    ASSERT_EQ(before, all) << "the window list kept changing";
+    ASSERT_NE(found, nullptr);
     bool reached = false;
     for (HWND w : all) {
         if (w == found) {

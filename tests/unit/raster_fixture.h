@@ -88,7 +88,7 @@ inline std::string NetpbmOf(const Image& im) {
 }
 
 // G4 data for a bilevel image from the native encoder (libtiff through
-// ImageMagick), in the file's bit order. Empty when the tools are missing.
+// ImageMagick), in the file's bit order. Empty, with `why`, when it fails.
 inline std::string NativeG4(const Image& im, const TempDir& dir, std::string* why) {
     std::string pbm = dir.File("native.pbm"), tif = dir.File("native.tif");
     WriteTextFile(pbm, NetpbmOf(im));

@@ -528,7 +528,7 @@ TEST_F(RasterNative, GrayscaleTiffDecodesToTheSourcePixels) {
          kFormatTiffGray);
     std::string err;
     std::string pgm = NativeDecode(dir_.File("GRAY.TIF"), true, &err);
-    if (pgm.empty()) GTEST_SKIP() << "no native decoder: " << err;
+    ASSERT_FALSE(pgm.empty()) << "native decoder (ImageMagick) failed: " << err;
     EXPECT_EQ(pgm, NetpbmOf(im));
     NativeResult info = RunNative("tiffinfo -D " + ShellQuote(UnixPathOf(dir_.File("GRAY.TIF"))));
     ASSERT_TRUE(info.ran);
@@ -543,7 +543,7 @@ TEST_F(RasterNative, G4TiffAndCalsDecodeToTheSourcePixels) {
         Image im = MakeBilevel(c.w, c.h, c.w);
         std::string why;
         std::string g4 = NativeG4(im, dir_, &why);
-        if (g4.empty()) GTEST_SKIP() << "no native encoder: " << why;
+        ASSERT_FALSE(g4.empty()) << "native encoder (ImageMagick) failed: " << why;
         for (int32_t layout : {kLayoutBilevel, kLayoutBilevelReversed}) {
             std::string data = layout == kLayoutBilevel ? g4 : Reversed(g4);
             RasterPage page = PageOf(&data[0], static_cast<uint32_t>(data.size()), c.w, c.h, layout);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "native_command.h"
@@ -108,6 +109,76 @@ std::string Describe(const char* what, const NativeResult& r) {
     return std::string(what) + ": " + (r.ran ? "exit " + std::to_string(r.exitCode) + " " + r.err : r.why);
 }
 
+// One native step of a batch: its exit code and standard error, as its job left them.
+struct StepResult {
+    bool ran = false;
+    int exitCode = -1;
+    std::string err;
+    bool Silent() const { return ran && exitCode == 0 && err.empty(); }
+    std::string Describe(const char* what) const {
+        return std::string(what) + ": " + (ran ? "exit " + std::to_string(exitCode) + " " + err : "did not run");
+    }
+};
+
+// Shell lines that run `command` as step `name`: NAME.err and then NAME.rc.
+std::string Step(const std::string& name, const std::string& command) {
+    return command + " 2>" + name + ".err; echo $? >" + name + ".rc\n";
+}
+
+// Jobs of native steps run by one shell in a fresh folder under `scratch`,
+// as many at a time as there are processors: one start of a native shell
+// from Wine instead of one a step.
+class NativeBatch {
+public:
+    explicit NativeBatch(const std::string& scratch) {
+        static unsigned counter;
+        dir_ = scratch + "\\native" + std::to_string(++counter);
+        if (!CreateDirectoryA(dir_.c_str(), nullptr)) why_ = "cannot create " + dir_;
+    }
+    ~NativeBatch() { testsupport::RemoveTree(dir_); }
+    NativeBatch(const NativeBatch&) = delete;
+    NativeBatch& operator=(const NativeBatch&) = delete;
+
+    // A file of the batch folder, where the steps run.
+    std::string File(const std::string& name) const { return dir_ + "\\" + name; }
+    void Add(const std::string& steps) { jobs_.push_back(steps); }
+
+    // False, with Why(), when the shell did not run them all.
+    bool Run() {
+        if (!why_.empty()) return false;
+        for (size_t i = 0; i < jobs_.size(); ++i) {
+            if (!testsupport::WriteTextFile(File("job" + std::to_string(i) + ".sh"), jobs_[i])) {
+                why_ = "cannot write the jobs in " + dir_;
+                return false;
+            }
+        }
+        // A step that never ran leaves no .rc file behind and reads as not run.
+        NativeResult r = RunNative("cd " + ShellQuote(UnixPathOf(dir_)) +
+                                       " && ls job*.sh | xargs -P \"$(nproc)\" -n 1 sh",
+                                   300000);
+        if (!r.ran || r.exitCode != 0) {
+            why_ = Describe("native batch", r);
+            return false;
+        }
+        return true;
+    }
+    const std::string& Why() const { return why_; }
+
+    StepResult Result(const std::string& name) const {
+        StepResult r;
+        std::string rc;
+        if (!testsupport::ReadWholeFile(File(name + ".rc"), &rc) || rc.empty()) return r;
+        r.ran = true;
+        r.exitCode = atoi(rc.c_str());
+        testsupport::ReadWholeFile(File(name + ".err"), &r.err);
+        return r;
+    }
+
+private:
+    std::string dir_, why_;
+    std::vector<std::string> jobs_;
+};
+
 }  // namespace
 
 std::string FixturePagesFolder() { return testsupport::WindowsPathOf(VSCAN_FIXTURE_PAGES); }
@@ -166,60 +237,83 @@ std::string G4Tiff(uint32_t width, uint32_t height, const std::vector<uint8_t>& 
     return BilevelTiff(width, height, 4, g4);
 }
 
-Decoded DecodeNatively(const std::string& tiffPath, uint32_t width, uint32_t height, const std::string& scratch) {
-    Decoded d;
-    const std::string tiff = ShellQuote(UnixPathOf(tiffPath));
-    NativeResult info = RunNative("tiffinfo -D " + tiff);
-    if (!info.ran || info.exitCode != 0 || !info.err.empty()) {
-        d.why = Describe("tiffinfo -D", info);
-        return d;
+std::vector<Decoded> DecodeNatively(const std::vector<DecodeJob>& jobs, const std::string& scratch) {
+    std::vector<Decoded> decoded(jobs.size());
+    NativeBatch batch(scratch);
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        const DecodeJob& job = jobs[i];
+        const std::string tiff = ShellQuote(UnixPathOf(job.tiffPath)), n = std::to_string(i);
+        std::string steps = Step(n + ".info", "tiffinfo -D " + tiff + " >/dev/null");
+        if (job.width <= kWidestForImageMagick)
+            steps += Step(n + ".decode", "convert " + tiff + " pbm:" + n + ".pbm");
+        else
+            steps += Step(n + ".decode", "tiffcp -c none -r " + std::to_string(job.height) + " " + tiff + " " + n +
+                                             ".plain.tif");
+        batch.Add(steps);
     }
-    if (width <= kWidestForImageMagick) {
-        const std::string out = scratch + "\\decoded.pbm";
-        DeleteFileA(out.c_str());
-        NativeResult r = RunNative("convert " + tiff + " pbm:" + ShellQuote(UnixPathOf(out)));
-        std::string pbm;
-        if (!r.ran || r.exitCode != 0 || !r.err.empty()) {
-            d.why = Describe("convert", r);
-        } else if (!testsupport::ReadWholeFile(out, &pbm)) {
-            d.why = "convert wrote no file";
+    if (!batch.Run()) {
+        for (Decoded& d : decoded) d.why = batch.Why();
+        return decoded;
+    }
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        const DecodeJob& job = jobs[i];
+        Decoded& d = decoded[i];
+        const std::string n = std::to_string(i);
+        StepResult info = batch.Result(n + ".info"), decode = batch.Result(n + ".decode");
+        if (!info.Silent()) {
+            d.why = info.Describe("tiffinfo -D");
+        } else if (job.width <= kWidestForImageMagick) {
+            std::string pbm;
+            if (!decode.Silent())
+                d.why = decode.Describe("convert");
+            else if (!testsupport::ReadWholeFile(batch.File(n + ".pbm"), &pbm))
+                d.why = "convert wrote no file";
+            else
+                d.ok = ParseP4(pbm, job.width, job.height, &d.bits, &d.why);
         } else {
-            d.ok = ParseP4(pbm, width, height, &d.bits, &d.why);
+            TiffFile plain = ReadTiff(batch.File(n + ".plain.tif"));
+            if (!decode.Silent()) {
+                d.why = decode.Describe("tiffcp -c none");
+            } else if (!plain.ok || plain.tags[259] != 1 || plain.tags[262] != 0) {
+                d.why = "tiffcp wrote no uncompressed min-is-white strip";
+            } else {
+                d.bits = plain.strip;
+                d.ok = true;
+            }
         }
-        return d;
     }
-    const std::string out = scratch + "\\decoded.tif";
-    DeleteFileA(out.c_str());
-    NativeResult r = RunNative("tiffcp -c none -r " + std::to_string(height) + " " + tiff + " " +
-                               ShellQuote(UnixPathOf(out)));
-    TiffFile plain = ReadTiff(out);
-    if (!r.ran || r.exitCode != 0 || !r.err.empty()) {
-        d.why = Describe("tiffcp -c none", r);
-    } else if (!plain.ok || plain.tags[259] != 1 || plain.tags[262] != 0) {
-        d.why = "tiffcp wrote no uncompressed min-is-white strip";
-    } else {
-        d.bits = plain.strip;
-        d.ok = true;
-    }
-    return d;
+    return decoded;
 }
 
-bool LibtiffG4(const Bilevel& page, const std::string& scratch, std::vector<uint8_t>* g4, std::string* why) {
-    const std::string raw = scratch + "\\plain.tif", coded = scratch + "\\libtiff.tif";
-    DeleteFileA(coded.c_str());
-    if (!testsupport::WriteTextFile(raw, BilevelTiff(page.Width, page.Height, 1, page.Bits))) {
-        *why = "cannot write " + raw;
-        return false;
+std::vector<Coded> LibtiffG4(const std::vector<const Bilevel*>& pages, const std::string& scratch) {
+    std::vector<Coded> coded(pages.size());
+    NativeBatch batch(scratch);
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const Bilevel& page = *pages[i];
+        const std::string n = std::to_string(i);
+        if (!testsupport::WriteTextFile(batch.File(n + ".raw.tif"), BilevelTiff(page.Width, page.Height, 1, page.Bits))) {
+            coded[i].why = "cannot write " + batch.File(n + ".raw.tif");
+            return coded;
+        }
+        batch.Add(Step(n + ".g4", "tiffcp -c g4 -r " + std::to_string(page.Height) + " " + n + ".raw.tif " + n +
+                                      ".g4.tif"));
     }
-    NativeResult r = RunNative("tiffcp -c g4 -r " + std::to_string(page.Height) + " " +
-                               ShellQuote(UnixPathOf(raw)) + " " + ShellQuote(UnixPathOf(coded)));
-    TiffFile tiff = ReadTiff(coded);
-    if (!r.ran || r.exitCode != 0 || !tiff.ok || tiff.tags[259] != 4) {
-        *why = Describe("tiffcp -c g4", r);
-        return false;
+    if (!batch.Run()) {
+        for (Coded& c : coded) c.why = batch.Why();
+        return coded;
     }
-    *g4 = tiff.strip;
-    return true;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const std::string n = std::to_string(i);
+        StepResult r = batch.Result(n + ".g4");
+        TiffFile tiff = ReadTiff(batch.File(n + ".g4.tif"));
+        if (r.exitCode != 0 || !tiff.ok || tiff.tags[259] != 4) {
+            coded[i].why = r.Describe("tiffcp -c g4");
+        } else {
+            coded[i].g4 = tiff.strip;
+            coded[i].ok = true;
+        }
+    }
+    return coded;
 }
 
 std::string FirstDifference(const Bilevel& want, const std::vector<uint8_t>& got) {

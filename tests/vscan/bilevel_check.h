@@ -28,17 +28,27 @@ bool ReadFixturePage(const std::string& name, Bilevel* page, std::string* why);
 // A little-endian TIFF whose single strip holds `g4`.
 std::string G4Tiff(uint32_t width, uint32_t height, const std::vector<uint8_t>& g4);
 
-// Decodes a Group 4 TIFF file natively and checks that `tiffinfo -D` reads
-// it silently. `scratch` is a directory for the decoded file.
+// Decodes Group 4 TIFF files natively and checks that `tiffinfo -D` reads
+// each silently; one shell runs them all, side by side. `scratch` is a
+// directory for the decoded files.
+struct DecodeJob {
+    std::string tiffPath;
+    uint32_t width = 0, height = 0;
+};
 struct Decoded {
     bool ok = false;
     std::vector<uint8_t> bits;  // as in Bilevel
     std::string why;
 };
-Decoded DecodeNatively(const std::string& tiffPath, uint32_t width, uint32_t height, const std::string& scratch);
+std::vector<Decoded> DecodeNatively(const std::vector<DecodeJob>& jobs, const std::string& scratch);
 
-// libtiff's coding of the page (tiffcp -c g4).
-bool LibtiffG4(const Bilevel& page, const std::string& scratch, std::vector<uint8_t>* g4, std::string* why);
+// libtiff's coding of each page (tiffcp -c g4), all in one shell.
+struct Coded {
+    bool ok = false;
+    std::vector<uint8_t> g4;
+    std::string why;
+};
+std::vector<Coded> LibtiffG4(const std::vector<const Bilevel*>& pages, const std::string& scratch);
 
 // "" when equal, else the first row that differs.
 std::string FirstDifference(const Bilevel& want, const std::vector<uint8_t>& got);

@@ -118,25 +118,38 @@ class G4_ : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir_.Ok()); }
 
-    // Coded, then decoded natively and compared with libtiff's coding.
-    void Check(const Bilevel& page) {
-        std::vector<uint8_t> g4;
-        ASSERT_TRUE(EncodeG4(page.Bits.data(), page.Width, page.Height, page.Stride(), &g4));
-        std::string bits = BitString(g4);
-        bits.erase(bits.find_last_of('1') + 1);
-        EXPECT_EQ(bits.substr(bits.size() - 24), kEofb);
-        EXPECT_LT(BitString(g4).size() - bits.size(), 8u);  // only the last byte is padded
+    // Each page coded, then decoded natively and compared with libtiff's coding;
+    // the native tools see all pages at once.
+    void Check(const std::vector<std::pair<std::string, Bilevel>>& pages) {
+        std::vector<std::vector<uint8_t>> coded(pages.size());
+        std::vector<const Bilevel*> sources;
+        std::vector<DecodeJob> jobs;
+        for (size_t i = 0; i < pages.size(); ++i) {
+            SCOPED_TRACE(pages[i].first);
+            const Bilevel& page = pages[i].second;
+            std::vector<uint8_t>& g4 = coded[i];
+            ASSERT_TRUE(EncodeG4(page.Bits.data(), page.Width, page.Height, page.Stride(), &g4));
+            std::string bits = BitString(g4);
+            bits.erase(bits.find_last_of('1') + 1);
+            EXPECT_EQ(bits.substr(bits.size() - 24), kEofb);
+            EXPECT_LT(BitString(g4).size() - bits.size(), 8u);  // only the last byte is padded
 
-        std::vector<uint8_t> libtiff;
-        std::string why;
-        ASSERT_TRUE(LibtiffG4(page, dir_.Path(), &libtiff, &why)) << why;
-        EXPECT_TRUE(libtiff == g4) << "libtiff codes " << libtiff.size() << " bytes, the driver " << g4.size();
-
-        const std::string file = dir_.File("page.tif");
-        ASSERT_TRUE(testsupport::WriteTextFile(file, G4Tiff(page.Width, page.Height, g4)));
-        Decoded d = DecodeNatively(file, page.Width, page.Height, dir_.Path());
-        ASSERT_TRUE(d.ok) << d.why;
-        EXPECT_EQ(FirstDifference(page, d.bits), "");
+            const std::string file = dir_.File("page" + std::to_string(i) + ".tif");
+            ASSERT_TRUE(testsupport::WriteTextFile(file, G4Tiff(page.Width, page.Height, g4)));
+            sources.push_back(&page);
+            jobs.push_back({file, page.Width, page.Height});
+        }
+        const std::vector<Coded> libtiff = LibtiffG4(sources, dir_.Path());
+        const std::vector<Decoded> decoded = DecodeNatively(jobs, dir_.Path());
+        for (size_t i = 0; i < pages.size(); ++i) {
+            SCOPED_TRACE(pages[i].first);
+            EXPECT_TRUE(libtiff[i].ok) << libtiff[i].why;
+            if (libtiff[i].ok)
+                EXPECT_TRUE(libtiff[i].g4 == coded[i])
+                    << "libtiff codes " << libtiff[i].g4.size() << " bytes, the driver " << coded[i].size();
+            EXPECT_TRUE(decoded[i].ok) << decoded[i].why;
+            if (decoded[i].ok) EXPECT_EQ(FirstDifference(pages[i].second, decoded[i].bits), "");
+        }
     }
 
     testsupport::TempDir dir_;
@@ -220,22 +233,21 @@ TEST_F(G4_, PagesOfEveryKindDecodeToTheirPixels) {
     pages.emplace_back("slopes", Slopes(2480, 200));
     pages.emplace_back("every run, white first", EveryRun(false));
     pages.emplace_back("every run, black first", EveryRun(true));
-    for (const auto& p : pages) {
-        SCOPED_TRACE(p.first);
-        Check(p.second);
-    }
+    Check(pages);
 }
 
 TEST_F(G4_, FixturePagesDecodeToTheirPixels) {
     std::vector<std::string> names = FixturePageNames();
     ASSERT_GE(names.size(), 10u) << FixturePagesFolder();
+    std::vector<std::pair<std::string, Bilevel>> pages;
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         Bilevel page;
         std::string why;
         ASSERT_TRUE(ReadFixturePage(name, &page, &why)) << why;
-        Check(page);
+        pages.emplace_back(name, page);
     }
+    Check(pages);
 }
 
 TEST_F(G4_, BitsPastTheWidthAndPaddingBytesAreIgnored) {

@@ -281,6 +281,9 @@ TEST_F(Pages_, BilevelPagesTravelAsGroup4WholeInBlocksOrAsAFile) {
         uint32_t kind;
     } cases[] = {{"Memory", kPageInMemory}, {"Blocks", kPageInMemory}, {"File", kPageDriverFile}};
     const size_t block = 4096;
+    std::vector<DecodeJob> jobs;
+    std::vector<Bilevel> sheets;
+    std::vector<std::string> labels;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.delivery);
         ASSERT_EQ(Configure("Source=Folder\r\nPageFolder=" + FixturePagesFolder() + "\r\nBlockSize=" +
@@ -313,19 +316,26 @@ TEST_F(Pages_, BilevelPagesTravelAsGroup4WholeInBlocksOrAsAFile) {
             const size_t last = c.kind == kPageDriverFile ? d.bytes.size() : d.bytes.size() - (calls - 1) * block;
             EXPECT_EQ(d.page.DataSize, last);
 
-            // The driver's own TIFF file, or the data in memory put into one.
-            std::string file = dir_.File("page.tif");
+            // A copy of the driver's own TIFF file, which goes with the page, or
+            // the data in memory put into one; decoded once every page is in.
+            const std::string file = dir_.File("page" + std::to_string(jobs.size()) + ".tif");
             if (c.kind == kPageDriverFile)
-                file = static_cast<const char*>(d.page.Data);
+                ASSERT_TRUE(CopyFileA(static_cast<const char*>(d.page.Data), file.c_str(), TRUE));
             else
                 ASSERT_TRUE(testsupport::WriteTextFile(file, G4Tiff(sheet.Width, sheet.Height, d.bytes)));
-            Decoded pixels = DecodeNatively(file, sheet.Width, sheet.Height, dir_.Path());
-            ASSERT_TRUE(pixels.ok) << pixels.why;
-            EXPECT_EQ(FirstDifference(sheet, pixels.bits), "");
+            jobs.push_back({file, sheet.Width, sheet.Height});
+            sheets.push_back(sheet);
+            labels.push_back(std::string(c.delivery) + " " + name);
             drv_.EndPage();
         }
         EXPECT_EQ(Run(1), "1");
         drv_.Close();
+    }
+    const std::vector<Decoded> decoded = DecodeNatively(jobs, dir_.Path());
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        SCOPED_TRACE(labels[i]);
+        ASSERT_TRUE(decoded[i].ok) << decoded[i].why;
+        EXPECT_EQ(FirstDifference(sheets[i], decoded[i].bits), "");
     }
 }
 
