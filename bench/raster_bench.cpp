@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "imgserv/format_list.h"
+#include "settings/format_list.h"
 #include "raster/raster_save.h"
 #include "raster/raster_writer.h"
 #include "settings/settings.h"

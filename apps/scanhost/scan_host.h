@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "module_binding.h"
-#include "scn/scan_result.h"
+#include "iscan/scan_result.h"
 
 // WM_COMMAND the scan dialog posts to the frame: make the closing call.
 constexpr WPARAM kScanEndCommand = 1030;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "format_list.h"
+#include "settings/format_list.h"
 #include "support/copy_text.h"
 #include "support/log.h"
 #include "support/readable_memory.h"

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "imgserv/format_list.h"
-#include "iscan/scan_sequence.h"
+#include "iscan/scan_state.h"
+#include "settings/format_list.h"
 #include "raster/raster_save.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"

@@ -3,17 +3,21 @@
 #include <cstring>
 
 #include "driver/option_dialogs.h"
+#include "driver/raster_type.h"
 #include "driver/scan_driver.h"
 #include "host/host_suite.h"
-#include "imgserv/format_list.h"
+#include "naming/format_combos.h"
+#include "settings/format_list.h"
+#include "settings/service_state.h"
 #include "support/file_ops.h"
 #include "iscan/scan_sequence.h"
 #include "iscan/scan_state.h"
 #include "naming/file_dialogs.h"
 #include "naming/format_settings.h"
 #include "naming/name_template.h"
-#include "scn/scan_parameters.h"
-#include "scn/service.h"
+#include "iscan/host_review.h"
+#include "iscan/scan_controls.h"
+#include "iscan/scan_parameters.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
 #include "support/messages.h"
@@ -24,7 +28,6 @@ namespace {
 bool g_shown;
 HWND g_dialog;
 char g_templateName[kMessageBytes];
-char g_shownPath[129];  // the text of the save path control
 
 void AskHostToClose() { PostMessageA(COM_GetFrameWnd(), WM_COMMAND, kHostCloseCommand, 0); }
 
@@ -146,15 +149,7 @@ INT_PTR OnScanButton(HWND dialog) {
 
 void OnCancel() {
     ScanSettings& s = Settings();
-    if (s.Multipage) {
-        const char* target = CurrentScanState().TargetFileName;
-        size_t bytes = strlen(target) + 257;
-        if (char* block = static_cast<char*>(RMM_CallocName(1, static_cast<UINT>(bytes), "iscan", 536))) {
-            CopyTextN(block, bytes, target);
-            // The block is the host's from here on.
-            SendMessageA(COM_GetFrameWnd(), kHostReviewMessage, 110, reinterpret_cast<LPARAM>(block));
-        }
-    }
+    if (s.Multipage) HandToReview(CurrentScanState().TargetFileName, 536);
     if (s.BatchScan) SaveAllOptions(&s);
     FinishScanRun();
     AskHostToClose();
@@ -219,7 +214,7 @@ INT_PTR OnCommand(HWND dialog, int id, int code, INT_PTR r) {
         case 10019:
             if (click) {
                 s.Multipage = Checked(dialog, 10019);
-                if (s.Multipage) SCN_SetScanParameter(340, "TIFF LSB - CCITT G4");
+                if (s.Multipage) SetScanParameter(340, "TIFF LSB - CCITT G4");
                 EnableControl(dialog, 10008, !s.Multipage);
             }
             break;
@@ -251,73 +246,6 @@ int ScanDialogHostId(const char* type) {
 int ScanOptionsHostId(const char* type) {
     int id = ScanDialogHostId(type);
     return id == 1179 ? 1179 : id + 1;
-}
-
-void FillFileNameControl(HWND dialog, int control) {
-    HWND field = GetDlgItem(dialog, control);
-    if (!field) return;
-    char path[kPathBytes];
-    if (const char* init = InitialParameterText(kInitFileName)) CopyText(path, init);
-    else JoinSettingsPath(path);
-    SetWindowTextA(field, FilePartOf(path));
-}
-
-void ApplyFileNameControl(HWND dialog, int control) {
-    HWND field = GetDlgItem(dialog, control);
-    if (!field) return;
-    char text[129] = "";
-    GetWindowTextA(field, text, sizeof text);
-    SplitPathIntoSettings(text);
-}
-
-void FillSavePathControl(HWND dialog, int control) {
-    HWND field = GetDlgItem(dialog, control);
-    if (!field) return;
-    ScanSettings& s = Settings();
-    const char* file = FilePartOf(s.FileName);
-    if (file == s.FileName) {
-        CopyText(g_shownPath, s.SavePath);
-    } else {
-        // Up to and including the last backslash of FileName.
-        size_t n = static_cast<size_t>(file - s.FileName);
-        CopyTextN(g_shownPath, n + 1 < sizeof g_shownPath ? n + 1 : sizeof g_shownPath, s.FileName);
-    }
-    if (const char* init = InitialParameterText(kInitSavePath)) {
-        CopyText(g_shownPath, init);
-        CopyText(s.SavePath, init);
-    }
-    CharLowerA(g_shownPath);
-    FitPathText(dialog, control, g_shownPath, sizeof g_shownPath);
-    SetWindowTextA(field, g_shownPath);
-}
-
-void FitPathText(HWND dialog, int control, char* text, size_t textBytes) {
-    HWND field = GetDlgItem(dialog, control);
-    if (!field) return;
-    RECT r{};
-    GetWindowRect(field, &r);
-    WORD width = static_cast<WORD>(r.right - r.left);
-    HDC dc = GetDC(dialog);
-    if (!dc) return;
-    // The control's own font, so the measure matches what it shows.
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(field, WM_GETFONT, 0, 0)));
-    auto fits = [&](const char* t) {
-        SIZE extent{};
-        GetTextExtentPoint32A(dc, t, static_cast<int>(strlen(t)), &extent);
-        return static_cast<WORD>(extent.cx) <= width;
-    };
-    if (!fits(text)) {
-        char original[kPathBytes];
-        CopyText(original, text);
-        for (const char* slash = strchr(original, '\\'); slash && (slash = strchr(slash + 1, '\\'));) {
-            char shortened[kMessageBytes];
-            wsprintfA(shortened, LoadMessageString(266), slash);
-            CopyTextN(text, textBytes, shortened);
-            if (fits(text)) break;
-        }
-    }
-    if (old) SelectObject(dc, old);
-    ReleaseDC(dialog, dc);
 }
 
 extern "C" INT_PTR CALLBACK MainDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

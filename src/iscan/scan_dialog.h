@@ -2,7 +2,7 @@
 #pragma once
 #include <windows.h>
 
-#include "scn/scan_result.h"
+#include "iscan/scan_result.h"
 
 // Opens the dialog when it is not shown, closes it (filling result) when it is.
 int ToggleScanDialog(ScanResult* result);
@@ -12,13 +12,7 @@ int ScanDialogHostId(const char* scannerType);
 int ScanOptionsHostId(const char* scannerType);
 constexpr int kBrowseHostId = 1190;
 
-void FillFileNameControl(HWND dialog, int control);
-void ApplyFileNameControl(HWND dialog, int control);
-void FillSavePathControl(HWND dialog, int control);
-// Shortens a path in place ("...\rest") until it fits the control.
-void FitPathText(HWND dialog, int control, char* text, size_t textBytes);
 
 extern "C" INT_PTR CALLBACK MainDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 constexpr UINT kHostCloseCommand = 1030;
-constexpr UINT kHostReviewMessage = 2224;

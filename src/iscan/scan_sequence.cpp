@@ -7,18 +7,20 @@
 #include "driver/scan_driver.h"
 #include "host/host_suite.h"
 #include "imgserv/external_save.h"
-#include "imgserv/format_list.h"
+#include "naming/auto_name.h"
+#include "naming/format_combos.h"
+#include "settings/format_list.h"
 #include "integration/custom_procs.h"
 #include "iscan/page_accept.h"
+#include "iscan/host_review.h"
 #include "iscan/page_files.h"
-#include "iscan/scan_dialog.h"
+#include "iscan/scan_controls.h"
 #include "iscan/scan_state.h"
 #include "iscan/status_dialogs.h"
 #include "naming/format_settings.h"
 #include "naming/name_template.h"
 #include "raster/raster_writer.h"
-#include "scn/scan_parameters.h"
-#include "scn/service.h"
+#include "iscan/scan_parameters.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
 #include "support/file_ops.h"
@@ -37,13 +39,9 @@ constexpr unsigned kBlockFileName = 126;
 RasterPage g_workPage;
 bool g_runInProgress;  // StartScanRun is on the stack, whatever the flags say
 bool g_abortSent;      // the driver's abort entry was called in this run
-int g_documentPages;   // pages written into the document under way
-RasterPage g_lastPage;
 DriverParameter g_parameters[kDriverParameterCount];
 double g_remembered;
 char g_blockFileName[129];
-
-bool Idle(const ScanState& st) { return !st.bScanActive && !st.bAutoScanActive && !st.bFileOpen; }
 
 void Release() { DriverEntry<DrvNoArgs>(18)(); }
 
@@ -112,13 +110,7 @@ void NotifyHostScanComplete(int32_t review, FileSpecification* fileSpec, int pag
 int32_t OfferForReview(int pages) {
     const ScanSettings& s = Settings();
     if (!s.Review || pages <= 0 || DialogHidden()) return 0;
-    const char* target = CurrentScanState().TargetFileName;
-    size_t bytes = strlen(target) + 1 + 256;
-    char* block = static_cast<char*>(RMM_CallocName(1, static_cast<UINT>(bytes), "iscan", 1661));
-    if (!block) return 0;
-    CopyTextN(block, bytes, target);
-    // The block is the host's from here on.
-    return static_cast<int32_t>(SendMessageA(COM_GetFrameWnd(), kHostReviewMessage, 110, reinterpret_cast<LPARAM>(block)));
+    return HandToReview(CurrentScanState().TargetFileName, 1661);
 }
 
 // A document left in the work file by a placement that failed is kept aside;
@@ -224,32 +216,8 @@ void EndRunAtDriver() {
 bool RetryOutOfPaper() { return MessageBoxA(nullptr, "Continue Scanning?", "Out of Paper", 0x25) == IDRETRY; }
 }  // namespace
 
-RasterPage& LastPage() { return g_lastPage; }
 DriverParameter* PageRequestParameters() { return g_parameters; }
 double RememberedDriverValue() { return g_remembered; }
-
-void UpdateScanControls() {
-    HWND dialog = ScanDialogWindow();
-    if (!dialog) return;
-    const ScanState& st = CurrentScanState();
-    bool idle = Idle(st);
-    SetDlgItemTextA(dialog, 10000, LoadMessageString(idle ? IDS_SCAN_BUTTON : IDS_STOP_BUTTON));
-    if (idle) EnableControl(dialog, 10000, 1);
-    for (int id : {10006, 10007, 10008}) EnableControl(dialog, id, idle);
-    if (idle) {
-        if (Settings().Multipage) {
-            SCN_SetScanParameter(340, "TIFF LSB - CCITT G4");
-            EnableControl(dialog, 10008, 0);
-        } else {
-            EnableControl(dialog, 10008, 1);
-        }
-    }
-    for (int id : {10005, 10019}) EnableControl(dialog, id, idle && !st.bScanOpen);
-    EnableControl(dialog, 10001, st.bScanActive || st.bAutoScanActive);
-    EnableControl(dialog, IDOK,
-                  !st.bScanActive && !st.bAutoScanActive && (st.bScanOpen || st.bFileOpen || !st.bFirstAuto));
-    for (int id : {IDCANCEL, 10002, 10004}) EnableControl(dialog, id, idle);
-}
 
 bool ScanRunInProgress() { return g_runInProgress; }
 
@@ -281,8 +249,8 @@ int StartScanRun() {
     auto stopped = [&st] { return !st.bAutoScanActive; };
     bool endRun = false;
     for (;;) {  // documents
-        g_documentPages = 0;
-        int& pages = g_documentPages;  // only pages that reached the disk count
+        st.DocumentPages = 0;
+        int32_t& pages = st.DocumentPages;  // only pages that reached the disk count
         bool complete = true;
         int r = 1;
         for (;;) {  // pages of the document
@@ -352,14 +320,12 @@ int StartScanRun() {
         if (s.BatchScan && r == 0) continue;
         break;
     }
-    g_documentPages = 0;
+    st.DocumentPages = 0;
     g_runInProgress = false;
     st.bAutoScanActive = 0;
     UpdateScanControls();
     return 1;
 }
-
-int DocumentPageCount() { return g_documentPages; }
 
 int ScanOnePage() {
     ScanState& st = CurrentScanState();
@@ -369,7 +335,7 @@ int ScanOnePage() {
     st.bScanActive = 0;
     if (r != 0) {
         if (r == -1) st.bScanOpen = 0;
-        SCN_Yield(nullptr);
+        YieldToScanDialog(nullptr);
         return r;
     }
     st.bScanOpen = 1;
@@ -383,7 +349,7 @@ int ScanOnePage() {
             SelectFormatInCombo(dialog, 10008, Settings().CurrentRasterFormat);
         }
     }
-    SCN_Yield(nullptr);
+    YieldToScanDialog(nullptr);
     return 0;
 }
 
@@ -404,7 +370,7 @@ int AcquirePage() {
             if (v != 0) {
                 Release();
                 char pageFile[kPathBytes];
-                if (g_lastPage.Kind == kPageDriverFile && g_lastPage.Data && CopyReadableText(pageFile, g_lastPage.Data))
+                if (LastPage().Kind == kPageDriverFile && LastPage().Data && CopyReadableText(pageFile, LastPage().Data))
                     RemoveFile(pageFile);
             }
         } else if (status == 7) {
@@ -430,7 +396,7 @@ int RequestPage(int32_t first) {
     const ScanSettings& s = Settings();
     ScanState& st = CurrentScanState();
     memset(g_parameters, 0, sizeof g_parameters);
-    memset(&g_lastPage, 0, sizeof g_lastPage);
+    memset(&LastPage(), 0, sizeof LastPage());
     g_parameters[0].Id = kParamPreviousValue;
     g_parameters[0].Value = s.BatchScan ? 0 : static_cast<int32_t>(g_remembered * 1000);
     int status = DriverEntry<DrvPreparePage>(20)(g_parameters, kDriverParameterCount);
@@ -470,7 +436,7 @@ int RequestPage(int32_t first) {
             break;
         }
     }
-    g_lastPage = g_workPage;
+    LastPage() = g_workPage;
     return status;
 }
 

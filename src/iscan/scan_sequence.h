@@ -5,9 +5,7 @@
 #include <cstdint>
 
 #include "driver/driver_records.h"
-#include "raster/raster_page.h"
 
-void UpdateScanControls();
 // 1 when a run took place, 0 when the file name was refused.
 int StartScanRun();
 bool ScanRunInProgress();
@@ -16,14 +14,11 @@ int StopScan();
 // 1 when an open page was rejected and released.
 int FinishScanRun();
 int ScanOnePage();
-// Pages written into the document under way; 0 before its first page.
-int DocumentPageCount();
 int AcquirePage();
 int RequestPage(int32_t first);
 int OpenScanner();
 void CloseScanner();
 void GetDriverVersionTexts(char* buffer);
 
-RasterPage& LastPage();
 DriverParameter* PageRequestParameters();
 double RememberedDriverValue();

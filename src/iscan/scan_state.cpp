@@ -12,3 +12,7 @@ void ResetScanState() {
     s.bDriverOpen = s.bFileOpen = s.bInView = 0;
     s.bFirstAuto = s.bFirstPage = s.bFirstSide = 1;
 }
+
+RasterPage& LastPage() { return g_state.Page; }
+
+int DocumentPageCount() { return g_state.DocumentPages; }

@@ -1,6 +1,8 @@
-// State of the scan sequence: its flags and the names of the current page.
+// State of the scan sequence: its flags, the current page and its names.
 #pragma once
 #include <cstdint>
+
+#include "raster/raster_page.h"
 
 struct ScanState {
     int32_t bScanOpen;        // a page is being accepted
@@ -17,7 +19,12 @@ struct ScanState {
     char TargetFileName[129];  // the name under which the current page is saved
     char TempFileName[129];    // SavePath with "SCAN.TMP", once a page came in blocks
     char MultipageWorkFile[129];
+    RasterPage Page;        // the page the driver delivered last
+    int32_t DocumentPages;  // pages written into the document under way
 };
 
 ScanState& CurrentScanState();
 void ResetScanState();
+RasterPage& LastPage();
+// Pages written into the document under way; 0 before its first page.
+int DocumentPageCount();

@@ -7,7 +7,8 @@
 #include <cstring>
 
 #include "format_settings.h"
-#include "imgserv/format_list.h"
+#include "naming/format_combos.h"
+#include "settings/format_list.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
 #include "support/log.h"

@@ -29,6 +29,3 @@ int BuildNameFromTemplate(char (&out)[N], const char* tmpl, const char* values) 
 int ExtractTemplateValues(char* name, char* tmpl, char* out, size_t outBytes);
 int StepNameForward(char* name, char* tmpl);
 int StepNameBackward(char* name, char* tmpl);
-// Hands out the current FileName in out (at least 129 bytes) and advances it;
-// without AutoName, batch and multipage runs ask with the Save As dialog.
-int NextAutoName(int direction, char* out);

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "imgserv/external_save.h"
-#include "imgserv/format_list.h"
+#include "settings/format_list.h"
 #include "naming/file_dialogs.h"
 #include "naming/name_template.h"
 #include "raster_file.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "imgserv/format_list.h"
+#include "settings/format_list.h"
 #include "naming/file_dialogs.h"
 #include "naming/name_template.h"
 #include "bit_reverse.h"

@@ -1,16 +1,17 @@
 #include "service.h"
 
 #include <cstring>
-#include <initializer_list>
 
 #include "driver/scan_driver.h"
 #include "host/host_suite.h"
 #include "imgserv/external_save.h"
 #include "integration/imaging_link.h"
 #include "support/file_ops.h"
+#include "iscan/scan_controls.h"
 #include "iscan/scan_dialog.h"
 #include "iscan/scan_sequence.h"
-#include "scan_result.h"
+#include "iscan/scan_result.h"
+#include "settings/service_state.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
 #include "support/log.h"
@@ -21,13 +22,10 @@
 namespace {
 // Touched only on the host's user-interface thread, so no lock.
 int32_t g_servicesOpen;
-HWND g_hostWindow;
 char g_iniFileName[kPathBytes];
 char g_caption[kMessageBytes];
 int32_t g_scanInProgress;
 HMODULE g_driverModule;
-int32_t g_lastError;
-uint32_t* g_initialParameters;
 
 bool Exists(const char* path) { return path[0] && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
@@ -43,29 +41,12 @@ void HandOverScan(const ScanResult* result) {
 }
 
 int32_t Fail(int32_t code) {
-    g_lastError = code;
+    SetLastErrorCode(code);
     return code;
 }
 }  // namespace
 
-int32_t LastError() { return g_lastError; }
-void SetLastErrorCode(int32_t code) { g_lastError = code; }
-HWND HostWindow() { return g_hostWindow; }
 HMODULE DriverModule() { return g_driverModule; }
-
-uint32_t InitialParameterWord(int word) { return g_initialParameters ? g_initialParameters[word] : 0; }
-
-const char* InitialParameterText(int word) {
-    return reinterpret_cast<const char*>(static_cast<uintptr_t>(InitialParameterWord(word)));
-}
-
-void ReleaseInitialParameters() {
-    if (!g_initialParameters) return;
-    for (int word : {kInitSavePath, kInitFileName, kInitFormatName})
-        if (g_initialParameters[word]) RMM_Free(reinterpret_cast<void*>(static_cast<uintptr_t>(g_initialParameters[word])));
-    RMM_Free(g_initialParameters);
-    g_initialParameters = nullptr;
-}
 
 int PrepareScanServices() {
     ScanSettings& s = Settings();
@@ -89,11 +70,11 @@ int PrepareScanServices() {
     ConfigureLog(s.LogFile, s.LogTypes, s.Debug);
     if (!BindScanDriver(g_driverModule, DriverTable())) {
         ShowError(StringId(IDS_NO_DRIVER), s.ScanDriver);
-        g_lastError = 4;
+        SetLastErrorCode(4);
         return 0;
     }
     if (!DriverEntry<DrvSettings>(13)(&s, s.ScannerType)) {
-        g_lastError = 5;
+        SetLastErrorCode(5);
         return 0;
     }
     return 1;
@@ -103,13 +84,13 @@ extern "C" {
 
 int32_t WINAPI SCN_OpenScanServices(HWND host, const char* iniFileName, const char* caption) {
     g_servicesOpen = 1;
-    g_hostWindow = host;
+    SetHostWindow(host);
     CopyText(g_iniFileName, iniFileName);
     if (caption) CopyText(g_caption, caption);
     SetMessageContext(ModuleInstance(), host, caption ? g_caption : nullptr);
     ScanSettings& s = Settings();
     if (!LoadScanSettings(&s, iniFileName)) return Fail(2);
-    if (!s.ImageIgnore && !ConnectImagingSystem(g_hostWindow, ModuleInstance(), s.DdeTimeout)) s.ImageIgnore = 1;
+    if (!s.ImageIgnore && !ConnectImagingSystem(HostWindow(), ModuleInstance(), s.DdeTimeout)) s.ImageIgnore = 1;
     return 0;
 }
 
@@ -127,15 +108,15 @@ int32_t WINAPI SCN_OnScan(void* result, HMODULE driver, HWND) {
         g_driverModule = driver;
         if (!PrepareScanServices() || !ToggleScanDialog(record)) {
             g_scanInProgress = 0;
-            return g_lastError;
+            return LastError();
         }
         return 1;
     }
 
     g_scanInProgress = 0;
     bool placed = ToggleScanDialog(record) != 0;
-    int32_t outcome = placed ? 0 : g_lastError;
-    if (g_initialParameters) {
+    int32_t outcome = placed ? 0 : LastError();
+    if (InitialParameters()) {
         bool showHost = InitialParameterWord(kInitShowHost) != 0;
         bool closeFrame = InitialParameterWord(kInitCloseFrame) != 0;
         // A plain close gives 0; handing the scan on to the host gives 1.
@@ -156,7 +137,7 @@ int32_t WINAPI SCN_OnScan(void* result, HMODULE driver, HWND) {
 }
 
 int32_t WINAPI SCN_GetCurrentScanVersion(char* text) {
-    if (!PrepareScanServices()) return g_lastError;
+    if (!PrepareScanServices()) return LastError();
     GetDriverVersionTexts(text);
     return 0;
 }
@@ -165,21 +146,14 @@ int32_t WINAPI SCN_SetInitialParamaters(uint32_t* block) {
     uint32_t* copy = static_cast<uint32_t*>(RMM_CallocName(1, kInitialParameterWords * 4, "scn", 240));
     if (copy && block) memcpy(copy, block, kInitialParameterWords * 4);
     if (block) RMM_Free(block);
-    ReleaseInitialParameters();
-    g_initialParameters = copy;
+    ReplaceInitialParameters(copy);
     return 0;
 }
 
-uint32_t* WINAPI SCN_GetInitialParamaters(void) { return g_initialParameters; }
+uint32_t* WINAPI SCN_GetInitialParamaters(void) { return InitialParameters(); }
 
 int32_t WINAPI SCN_Yield(HWND window) {
-    if (!window || !IsWindow(window)) window = ScanDialogWindow();
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (window && IsWindow(window) && IsDialogMessageA(window, &msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
+    YieldToScanDialog(window);
     return 0;
 }
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "host/host_suite.h"
-#include "imgserv/format_list.h"
+#include "format_list.h"
 #include "settings.h"
 #include "support/copy_text.h"
 #include "support/messages.h"

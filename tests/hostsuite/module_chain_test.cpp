@@ -8,7 +8,7 @@
 #include "host_control.h"
 #include "imgserv/external_save.h"
 #include "support/log.h"
-#include "iscan/format_names.h"
+#include "imgserv/format_names.h"
 #include "raster_pages.h"
 #include "suite_fixture.h"
 #include "temp_files.h"

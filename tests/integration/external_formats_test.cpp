@@ -11,6 +11,7 @@
 #include "host/host_suite.h"
 #include "host_fixture.h"
 #include "raster/raster_page.h"
+#include "settings/service_state.h"
 
 using namespace testsupport;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "scn/scan_result.h"
+#include "iscan/scan_result.h"
 #include "temp_files.h"
 
 namespace testsupport {

@@ -16,7 +16,8 @@
 #include "scan_run_steps.h"
 #include "native_command.h"
 #include "raster/raster_page.h"
-#include "scn/scan_result.h"
+#include "iscan/scan_result.h"
+#include "settings/service_state.h"
 
 using namespace testsupport;
 

@@ -10,7 +10,7 @@
 
 #include "host/host_suite.h"
 #include "host_control.h"
-#include "imgserv/format_list.h"
+#include "settings/format_list.h"
 #include "naming/file_dialogs.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"

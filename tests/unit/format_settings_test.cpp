@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "dialog_answerer.h"
+#include "driver/raster_type.h"
 #include "driver/scan_driver.h"
 #include "host/host_suite.h"
 #include "host_control.h"
+#include "naming/format_combos.h"
 #include "naming/format_settings.h"
-#include "scn/scan_result.h"
+#include "iscan/scan_result.h"
 #include "scn/service.h"
+#include "settings/service_state.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
 #include "test_driver.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dialog_answerer.h"
+#include "naming/auto_name.h"
 #include "naming/name_template.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "dialog_answerer.h"
-#include "imgserv/format_list.h"
+#include "settings/format_list.h"
 #include "raster/bit_reverse.h"
 #include "raster/raster_file.h"
 #include "raster/raster_save.h"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dialog_answerer.h"
+#include "iscan/scan_controls.h"
 #include "iscan/scan_dialog.h"
 #include "iscan/status_dialogs.h"
 

@@ -19,11 +19,3 @@ static_assert(offsetof(ScanResult, RasterFormat) == 258, "ScanResult layout");
 static_assert(offsetof(ScanResult, Invert) == 262, "ScanResult layout");
 static_assert(offsetof(ScanResult, Mirror) == 266, "ScanResult layout");
 static_assert(offsetof(ScanResult, Rotation) == 270, "ScanResult layout");
-
-// The host's 18-word block; only these words are read.
-constexpr int kInitialParameterWords = 18;
-constexpr int kInitCloseFrame = 3;
-constexpr int kInitSavePath = 4;
-constexpr int kInitFileName = 5;
-constexpr int kInitFormatName = 6;
-constexpr int kInitShowHost = 17;

@@ -1,0 +1,19 @@
+#include "raster_type.h"
+
+#include "scan_driver.h"
+#include "settings/settings.h"
+#include "support/copy_text.h"
+
+void UpdateRasterType() {
+    int32_t type = 0;
+    if (!DriverEntry<DrvRasterType>(22)(&type)) return;
+    ScanSettings& s = Settings();
+    s.CurrentRasterType = type;
+    if (type == 1) {
+        s.CurrentRasterFormat = s.BilevelFormat;
+        CopyText(s.CurrentSaveExt, s.BilevelSaveExt);
+    } else if (type == 2) {
+        s.CurrentRasterFormat = s.GrayscaleFormat;
+        CopyText(s.CurrentSaveExt, s.GrayscaleSaveExt);
+    }
+}

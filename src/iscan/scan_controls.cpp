@@ -1,0 +1,120 @@
+#include "scan_controls.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "iscan/scan_parameters.h"
+#include "iscan/scan_state.h"
+#include "naming/format_settings.h"
+#include "settings/service_state.h"
+#include "settings/settings.h"
+#include "support/copy_text.h"
+#include "support/messages.h"
+#include "support/path_text.h"
+#include "support/string_ids.h"
+
+namespace {
+char g_shownPath[129];  // the text of the save path control
+
+bool Idle(const ScanState& st) { return !st.bScanActive && !st.bAutoScanActive && !st.bFileOpen; }
+}  // namespace
+
+void UpdateScanControls() {
+    HWND dialog = ScanDialogWindow();
+    if (!dialog) return;
+    const ScanState& st = CurrentScanState();
+    bool idle = Idle(st);
+    SetDlgItemTextA(dialog, 10000, LoadMessageString(idle ? IDS_SCAN_BUTTON : IDS_STOP_BUTTON));
+    if (idle) EnableControl(dialog, 10000, 1);
+    for (int id : {10006, 10007, 10008}) EnableControl(dialog, id, idle);
+    if (idle) {
+        if (Settings().Multipage) {
+            SetScanParameter(340, "TIFF LSB - CCITT G4");
+            EnableControl(dialog, 10008, 0);
+        } else {
+            EnableControl(dialog, 10008, 1);
+        }
+    }
+    for (int id : {10005, 10019}) EnableControl(dialog, id, idle && !st.bScanOpen);
+    EnableControl(dialog, 10001, st.bScanActive || st.bAutoScanActive);
+    EnableControl(dialog, IDOK,
+                  !st.bScanActive && !st.bAutoScanActive && (st.bScanOpen || st.bFileOpen || !st.bFirstAuto));
+    for (int id : {IDCANCEL, 10002, 10004}) EnableControl(dialog, id, idle);
+}
+
+void FillFileNameControl(HWND dialog, int control) {
+    HWND field = GetDlgItem(dialog, control);
+    if (!field) return;
+    char path[kPathBytes];
+    if (const char* init = InitialParameterText(kInitFileName)) CopyText(path, init);
+    else JoinSettingsPath(path);
+    SetWindowTextA(field, FilePartOf(path));
+}
+
+void ApplyFileNameControl(HWND dialog, int control) {
+    HWND field = GetDlgItem(dialog, control);
+    if (!field) return;
+    char text[129] = "";
+    GetWindowTextA(field, text, sizeof text);
+    SplitPathIntoSettings(text);
+}
+
+void FillSavePathControl(HWND dialog, int control) {
+    HWND field = GetDlgItem(dialog, control);
+    if (!field) return;
+    ScanSettings& s = Settings();
+    const char* file = FilePartOf(s.FileName);
+    if (file == s.FileName) {
+        CopyText(g_shownPath, s.SavePath);
+    } else {
+        // Up to and including the last backslash of FileName.
+        size_t n = static_cast<size_t>(file - s.FileName);
+        CopyTextN(g_shownPath, n + 1 < sizeof g_shownPath ? n + 1 : sizeof g_shownPath, s.FileName);
+    }
+    if (const char* init = InitialParameterText(kInitSavePath)) {
+        CopyText(g_shownPath, init);
+        CopyText(s.SavePath, init);
+    }
+    CharLowerA(g_shownPath);
+    FitPathText(dialog, control, g_shownPath, sizeof g_shownPath);
+    SetWindowTextA(field, g_shownPath);
+}
+
+void FitPathText(HWND dialog, int control, char* text, size_t textBytes) {
+    HWND field = GetDlgItem(dialog, control);
+    if (!field) return;
+    RECT r{};
+    GetWindowRect(field, &r);
+    WORD width = static_cast<WORD>(r.right - r.left);
+    HDC dc = GetDC(dialog);
+    if (!dc) return;
+    // The control's own font, so the measure matches what it shows.
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(field, WM_GETFONT, 0, 0)));
+    auto fits = [&](const char* t) {
+        SIZE extent{};
+        GetTextExtentPoint32A(dc, t, static_cast<int>(strlen(t)), &extent);
+        return static_cast<WORD>(extent.cx) <= width;
+    };
+    if (!fits(text)) {
+        char original[kPathBytes];
+        CopyText(original, text);
+        for (const char* slash = strchr(original, '\\'); slash && (slash = strchr(slash + 1, '\\'));) {
+            char shortened[kMessageBytes];
+            wsprintfA(shortened, LoadMessageString(266), slash);
+            CopyTextN(text, textBytes, shortened);
+            if (fits(text)) break;
+        }
+    }
+    if (old) SelectObject(dc, old);
+    ReleaseDC(dialog, dc);
+}
+
+void YieldToScanDialog(HWND window) {
+    if (!window || !IsWindow(window)) window = ScanDialogWindow();
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (window && IsWindow(window) && IsDialogMessageA(window, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}

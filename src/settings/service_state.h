@@ -1,0 +1,30 @@
+// Service state that is not user interface: the host's window, the last error
+// code and the host's InitialParameters block.
+#pragma once
+#include <windows.h>
+#include <cstdint>
+
+// The window the host opened the services with.
+HWND HostWindow();
+void SetHostWindow(HWND window);
+
+int32_t LastError();
+void SetLastErrorCode(int32_t code);
+
+// The host's 18-word block; only these words are read.
+constexpr int kInitialParameterWords = 18;
+constexpr int kInitCloseFrame = 3;
+constexpr int kInitSavePath = 4;
+constexpr int kInitFileName = 5;
+constexpr int kInitFormatName = 6;
+constexpr int kInitShowHost = 17;
+
+// Word of the InitialParameters copy, 0 when there is none.
+uint32_t InitialParameterWord(int word);
+// Text a word of the copy points to, or null.
+const char* InitialParameterText(int word);
+// The copy in force (a host memory block), or null.
+uint32_t* InitialParameters();
+// Takes over copy (or null), releasing the one before.
+void ReplaceInitialParameters(uint32_t* copy);
+void ReleaseInitialParameters();
