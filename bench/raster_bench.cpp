@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "raster/bit_reverse.h"
 #include "settings/format_list.h"
 #include "raster/raster_save.h"
 #include "raster/raster_writer.h"

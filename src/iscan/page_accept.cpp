@@ -67,7 +67,7 @@ int SaveReplacing(RasterPage* page) {
         ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), st.TargetFileName);
         return 0;
     }
-    if (!SaveRasterPage(page, standIn, s.Multipage, s.CurrentRasterFormat)) return 0;
+    if (!SaveRasterPage(page, standIn, s.Multipage, s.CurrentRasterFormat, AskForOtherName)) return 0;
     if (MoveFileExA(standIn, st.TargetFileName, MOVEFILE_REPLACE_EXISTING)) {
         if (page->Kind != kPageInMemory && page->Data && _stricmp(static_cast<char*>(page->Data), standIn) == 0)
             CopyTextN(static_cast<char*>(page->Data), 129, st.TargetFileName);
@@ -125,7 +125,7 @@ int AcceptPage() {
     RasterPage& page = LastPage();
     bool hasPage = page.Kind == kPageInMemory || page.Kind == kPageModuleFile || page.Kind == kPageDriverFile;
     if (!(replace ? SaveReplacing(&page) : SaveRasterPage(&page, st.TargetFileName, s.Multipage,
-                                                          s.CurrentRasterFormat))) {
+                                                          s.CurrentRasterFormat, AskForOtherName))) {
         // A failed save leaves nothing of its own: a file there is an earlier document.
         if (Exists(st.TargetFileName)) st.TargetFileName[0] = '\0';
         return Fail(9);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "iscan/scan_state.h"
+#include "naming/file_dialogs.h"
 #include "settings/format_list.h"
 #include "raster/raster_save.h"
 #include "settings/settings.h"
@@ -42,7 +43,7 @@ int AddPageFile() {
         }
         page.Data = copy;
     }
-    if (!SaveInBuiltInFormat(&page, name, 0, kFormatTiffG4)) {
+    if (!SaveInBuiltInFormat(&page, name, 0, kFormatTiffG4, AskForOtherName)) {
         if (copy[0] && GetFileAttributesA(copy) != INVALID_FILE_ATTRIBUTES) RemoveFile(copy);
         return 0;
     }

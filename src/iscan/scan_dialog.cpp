@@ -26,7 +26,6 @@
 
 namespace {
 bool g_shown;
-HWND g_dialog;
 char g_templateName[kMessageBytes];
 
 void AskHostToClose() { PostMessageA(COM_GetFrameWnd(), WM_COMMAND, kHostCloseCommand, 0); }
@@ -42,10 +41,15 @@ void FillResult(ScanResult* result) {
     result->Mirror = static_cast<uint32_t>(s.Mirror);
     result->Rotation = s.RasterRotation;
 }
+}  // namespace
 
-int OpenScanDialog() {
-    const ScanSettings& s = Settings();
+int OpenScanDialog(int (*prepare)()) {
     g_shown = true;
+    if (!prepare()) {
+        g_shown = false;
+        return 0;
+    }
+    const ScanSettings& s = Settings();
     HWND frame = COM_GetFrameWnd();
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(frame, GWLP_HINSTANCE));
     const DLGTEMPLATE* tmpl = nullptr;
@@ -65,6 +69,7 @@ int OpenScanDialog() {
     return 1;
 }
 
+namespace {
 bool Exists(const char* path) { return path[0] && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
 // With the keep-file format the temporary page file takes the target name;
@@ -82,16 +87,19 @@ int PlaceTemporaryFile(ScanResult* result) {
     return 0;
 }
 
+}  // namespace
+
 int CloseScanDialog(ScanResult* result) {
     g_shown = false;
     ReleaseScanDialogTemplate();
-    HWND dialog = g_dialog;
-    g_dialog = nullptr;
+    HWND dialog = ScanDialogWindow();
     SetScanDialogWindow(nullptr);
     if (dialog) DestroyWindow(dialog);
     FillResult(result);
     return result ? PlaceTemporaryFile(result) : 1;
 }
+
+namespace {
 
 bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) != BST_UNCHECKED; }
 
@@ -100,7 +108,6 @@ void CheckBox(HWND dialog, int id, int32_t on) { CheckDlgButton(dialog, id, on ?
 void OnInitDialog(HWND dialog) {
     ScanSettings& s = Settings();
     COM_SetDialogId(ScanDialogHostId(s.ScannerType));
-    g_dialog = dialog;
     SetScanDialogWindow(dialog);
     DriverInfo info{};
     DriverEntry<DrvGetInfo>(9)(&info);
@@ -233,8 +240,6 @@ INT_PTR OnCommand(HWND dialog, int id, int code, INT_PTR r) {
 }  // namespace
 
 bool ScanDialogShown() { return g_shown; }
-
-int ToggleScanDialog(ScanResult* result) { return g_shown ? CloseScanDialog(result) : OpenScanDialog(); }
 
 int ScanDialogHostId(const char* type) {
     char c = type && strlen(type) >= 4 ? type[3] : '\0';

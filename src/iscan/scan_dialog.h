@@ -4,8 +4,11 @@
 
 #include "iscan/scan_result.h"
 
-// Opens the dialog when it is not shown, closes it (filling result) when it is.
-int ToggleScanDialog(ScanResult* result);
+// The dialog counts as shown from before prepare (the services' set-up) runs
+// until it is closed; 1 when prepare succeeded and the dialog was made.
+int OpenScanDialog(int (*prepare)());
+// Closes the dialog and fills result.
+int CloseScanDialog(ScanResult* result);
 bool ScanDialogShown();
 // Host dialog identifiers by the fourth character of ScannerType.
 int ScanDialogHostId(const char* scannerType);

@@ -8,6 +8,7 @@
 #include "host/host_suite.h"
 #include "imgserv/external_save.h"
 #include "naming/auto_name.h"
+#include "naming/file_dialogs.h"
 #include "naming/format_combos.h"
 #include "settings/format_list.h"
 #include "integration/custom_procs.h"
@@ -410,7 +411,7 @@ int RequestPage(int32_t first) {
             return AbandonBlocks();
         DeleteIfThere(st.TempFileName);
         DeleteIfThere(g_blockFileName);
-        if (!OpenRasterFile(&g_workPage, g_blockFileName, 0, kFormatPageDefault)) return 1;
+        if (!OpenRasterFile(&g_workPage, g_blockFileName, 0, kFormatPageDefault, AskForOtherName)) return 1;
         uint32_t total = 0;
         do {
             if (!WriteRasterData(&g_workPage)) return AbandonBlocks();

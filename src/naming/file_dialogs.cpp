@@ -124,6 +124,12 @@ int ShowSaveAsDialog(char* path, int force, int prompt) {
     return 1;
 }
 
+int AskForOtherName(char* path, int32_t* format) {
+    if (!ShowSaveAsDialog(path, 1, 1)) return 0;
+    *format = Settings().CurrentRasterFormat;
+    return 1;
+}
+
 int ShowBrowseDialog(HWND owner) {
     ScanSettings& s = Settings();
     char chosen[2 * kPathBytes] = "";

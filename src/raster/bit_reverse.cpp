@@ -4,7 +4,22 @@
 
 #include <cstring>
 
-#include "raster_writer.h"
+namespace {
+constexpr uint8_t Reverse(unsigned n) {
+    return static_cast<uint8_t>(((n & 1) << 7) | ((n & 2) << 5) | ((n & 4) << 3) | ((n & 8) << 1) |
+                                ((n & 16) >> 1) | ((n & 32) >> 3) | ((n & 64) >> 5) | ((n & 128) >> 7));
+}
+}  // namespace
+
+const uint8_t BitReverseTable[256] = {
+#define R4(n) Reverse(n), Reverse(n + 1), Reverse(n + 2), Reverse(n + 3)
+#define R16(n) R4(n), R4(n + 4), R4(n + 8), R4(n + 12)
+#define R64(n) R16(n), R16(n + 16), R16(n + 32), R16(n + 48)
+    R64(0), R64(64), R64(128), R64(192)
+#undef R64
+#undef R16
+#undef R4
+};
 
 // The target is plain i686: the vector variants are compiled for their own
 // instruction sets and chosen at run time. Windows keeps the stack 4-byte

@@ -3,6 +3,9 @@
 #pragma once
 #include <cstdint>
 
+// Each byte with its bits in the opposite order.
+extern const uint8_t BitReverseTable[256];
+
 // out[i] = BitReverseTable[in[i]]; out and in may be the same buffer.
 void ReverseBytes(uint8_t* out, const uint8_t* in, uint32_t n);
 

@@ -6,7 +6,6 @@
 
 #include "imgserv/external_save.h"
 #include "settings/format_list.h"
-#include "naming/file_dialogs.h"
 #include "naming/name_template.h"
 #include "raster_file.h"
 #include "raster_writer.h"
@@ -43,7 +42,8 @@ void StoreFinalName(RasterPage* page, const char* path) {
 
 // A page file the module wrote in the page's default format, written again
 // under name in the requested one: the data stays, the header changes.
-int RewrapPageFile(RasterPage* page, const char* source, char* name, int multipage, int32_t format) {
+int RewrapPageFile(RasterPage* page, const char* source, char* name, int multipage, int32_t format,
+                   ChooseOtherName choose) {
     HANDLE in = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (in == INVALID_HANDLE_VALUE) {
         ShowError(StringId(kMsgReadFailed), source);
@@ -63,7 +63,7 @@ int RewrapPageFile(RasterPage* page, const char* source, char* name, int multipa
     stored.DataSize = static_cast<uint32_t>(size.QuadPart - skip);
     LARGE_INTEGER at;
     at.QuadPart = skip;
-    bool ok = SetFilePointerEx(in, at, nullptr, FILE_BEGIN) && OpenRasterFile(&stored, name, multipage, format);
+    bool ok = SetFilePointerEx(in, at, nullptr, FILE_BEGIN) && OpenRasterFile(&stored, name, multipage, format, choose);
     if (!ok) {
         CloseHandle(in);
         return 0;
@@ -122,13 +122,13 @@ void KeepPageFile(const RasterPage* page, const char* work, const char* what) {
 }
 }  // namespace
 
-int SaveRasterPage(RasterPage* page, char* name, int multipage, int32_t format) {
+int SaveRasterPage(RasterPage* page, char* name, int multipage, int32_t format, ChooseOtherName choose) {
     if (format == kFormatPageDefault) format = DefaultRasterFormat(page);
-    if (!Settings().ImageIgnore && format < 1000) return SaveInExternalFormat(page, name, multipage, format);
-    return SaveInBuiltInFormat(page, name, multipage, format);
+    if (!Settings().ImageIgnore && format < 1000) return SaveInExternalFormat(page, name, multipage, format, choose);
+    return SaveInBuiltInFormat(page, name, multipage, format, choose);
 }
 
-int SaveInBuiltInFormat(RasterPage* page, char* name, int multipage, int32_t format) {
+int SaveInBuiltInFormat(RasterPage* page, char* name, int multipage, int32_t format, ChooseOtherName choose) {
     WaitCursor cursor;
     if (format == kFormatPageDefault) format = DefaultRasterFormat(page);
     switch (page->Kind) {
@@ -140,18 +140,18 @@ int SaveInBuiltInFormat(RasterPage* page, char* name, int multipage, int32_t for
                 ShowError(StringId(kMsgInvalidFormat));
                 return 0;
             }
-            if (!OpenRasterFile(page, name, multipage, format)) return 0;
+            if (!OpenRasterFile(page, name, multipage, format, choose)) return 0;
             if (!WriteRasterData(nullptr)) return 0;  // the writer has already let the file go
             return CloseRasterFile(nullptr, 0);
         case kPageModuleFile:
         case kPageDriverFile:
-            return PlacePageFile(page, name, multipage, format);
+            return PlacePageFile(page, name, multipage, format, choose);
         default:
             return 1;
     }
 }
 
-int PlacePageFile(RasterPage* page, char* name, int multipage, int32_t format) {
+int PlacePageFile(RasterPage* page, char* name, int multipage, int32_t format, ChooseOtherName choose) {
     int32_t requested = format == kFormatPageDefault ? DefaultRasterFormat(page) : format;
     if (!CheckRasterFormat(page, requested)) return 0;
     char pageFile[kPathBytes];
@@ -166,13 +166,14 @@ int PlacePageFile(RasterPage* page, char* name, int multipage, int32_t format) {
     // A file the module wrote is in the page's default format; so that its name
     // never hides another format, it is written again in the one requested.
     if (!multipage && page->Kind == kPageModuleFile && requested != DefaultRasterFormat(page) && requested >= 1000)
-        return RewrapPageFile(page, pageFile, name, multipage, requested);
+        return RewrapPageFile(page, pageFile, name, multipage, requested, choose);
 
     char path[kPathBytes];
     CompleteFilePath(name, path, Settings().CurrentSaveExt);
     if (multipage) return AppendToMultipageFile(pageFile, path);
     if (PathExists(path) && Settings().AutoName) {
-        if (!ShowSaveAsDialog(path, 1, 1)) return 0;
+        int32_t picked = Settings().CurrentRasterFormat;
+        if (!choose || !choose(path, &picked)) return 0;
         CopyTextN(name, 129, path);
     }
     if (PathExists(path)) {
@@ -192,13 +193,13 @@ int PlacePageFile(RasterPage* page, char* name, int multipage, int32_t format) {
     return 0;
 }
 
-int SaveInExternalFormat(RasterPage* page, char* name, int multipage, int32_t format) {
+int SaveInExternalFormat(RasterPage* page, char* name, int multipage, int32_t format, ChooseOtherName choose) {
     WaitCursor cursor;
     const ScanSettings& s = Settings();
     char work[kPathBytes];
     if (!multipage) {
         CompleteFilePath(name, work, s.CurrentSaveExt);
-        if (!SaveInBuiltInFormat(page, work, 0, kFormatPageDefault)) return 0;
+        if (!SaveInBuiltInFormat(page, work, 0, kFormatPageDefault, choose)) return 0;
         if (ConvertToExternalFormat(work, format, s.RasterRotation, s.Mirror, s.Invert)) return 1;
         KeepPageFile(page, work, "Conversion");
         return 0;
@@ -210,7 +211,7 @@ int SaveInExternalFormat(RasterPage* page, char* name, int multipage, int32_t fo
             ShowError(StringId(kMsgNoTempName));
             return 0;
         }
-        if (!SaveInBuiltInFormat(page, work, 1, kFormatPageDefault)) return 0;
+        if (!SaveInBuiltInFormat(page, work, 1, kFormatPageDefault, choose)) return 0;
     } else if (!ReadPageFileName(page, work)) {
         return 0;
     }

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "settings/format_list.h"
-#include "naming/file_dialogs.h"
 #include "naming/name_template.h"
 #include "bit_reverse.h"
 #include "raster_file.h"
@@ -28,11 +27,6 @@ constexpr unsigned kMsgInvalidFormat = 96;
 constexpr unsigned kMsgDataFailed = 97;
 constexpr unsigned kMsgGrayFormat = 119;
 constexpr uint32_t kPiece = 16384;
-
-constexpr uint8_t Reverse(unsigned n) {
-    return static_cast<uint8_t>(((n & 1) << 7) | ((n & 2) << 5) | ((n & 4) << 3) | ((n & 8) << 1) |
-                                ((n & 16) >> 1) | ((n & 32) >> 3) | ((n & 64) >> 5) | ((n & 128) >> 7));
-}
 
 struct RasterFileWriter {
     RasterFile file;
@@ -117,16 +111,6 @@ bool WritePieces(const uint8_t* data, uint32_t bytes, bool reverse) {
 }
 }  // namespace
 
-const uint8_t BitReverseTable[256] = {
-#define R4(n) Reverse(n), Reverse(n + 1), Reverse(n + 2), Reverse(n + 3)
-#define R16(n) R4(n), R4(n + 4), R4(n + 8), R4(n + 12)
-#define R64(n) R16(n), R16(n + 16), R16(n + 32), R16(n + 48)
-    R64(0), R64(64), R64(128), R64(192)
-#undef R64
-#undef R16
-#undef R4
-};
-
 int32_t DefaultRasterFormat(const RasterPage* page) {
     return page && page->BitLayout == kLayoutGray ? kFormatTiffGray : kFormatCals;
 }
@@ -146,7 +130,7 @@ int CheckRasterFormat(const RasterPage* page, int32_t format) {
 
 bool RasterFileOpen() { return g_writer.file.IsOpen(); }
 
-int OpenRasterFile(const RasterPage* page, char* name, int multipage, int32_t format) {
+int OpenRasterFile(const RasterPage* page, char* name, int multipage, int32_t format, ChooseOtherName choose) {
     RasterFileWriter& w = g_writer;
     if (w.file.IsOpen()) return 0;
     WaitCursor cursor;
@@ -176,12 +160,11 @@ int OpenRasterFile(const RasterPage* page, char* name, int multipage, int32_t fo
     }
     if (exists && !multipage) {
         if (Settings().AutoName) {
-            int32_t before = Settings().CurrentRasterFormat;
-            if (!ShowSaveAsDialog(path, 1, 1)) return 0;
+            int32_t before = Settings().CurrentRasterFormat, chosen = before;
+            if (!choose || !choose(path, &chosen)) return 0;
             CopyTextN(name, 129, path);
             // When the format in force was asked for, a built-in type picked in the dialog is
             // the one written; otherwise the one asked for.
-            int32_t chosen = Settings().CurrentRasterFormat;
             if (format == before && chosen != before && chosen >= kFormatCals && CheckRasterFormat(page, chosen))
                 w.format = chosen;
             SetWriteNames(path);

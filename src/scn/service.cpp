@@ -24,7 +24,6 @@ namespace {
 int32_t g_servicesOpen;
 char g_iniFileName[kPathBytes];
 char g_caption[kMessageBytes];
-int32_t g_scanInProgress;
 HMODULE g_driverModule;
 
 bool Exists(const char* path) { return path[0] && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
@@ -103,18 +102,12 @@ int32_t WINAPI SCN_CloseScanServices(void) {
 
 int32_t WINAPI SCN_OnScan(void* result, HMODULE driver, HWND) {
     ScanResult* record = static_cast<ScanResult*>(result);
-    if (!g_scanInProgress) {
-        g_scanInProgress = 1;
+    if (!ScanDialogShown()) {
         g_driverModule = driver;
-        if (!PrepareScanServices() || !ToggleScanDialog(record)) {
-            g_scanInProgress = 0;
-            return LastError();
-        }
-        return 1;
+        return OpenScanDialog(PrepareScanServices) ? 1 : LastError();
     }
 
-    g_scanInProgress = 0;
-    bool placed = ToggleScanDialog(record) != 0;
+    bool placed = CloseScanDialog(record) != 0;
     int32_t outcome = placed ? 0 : LastError();
     if (InitialParameters()) {
         bool showHost = InitialParameterWord(kInitShowHost) != 0;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dialog_answerer.h"
+#include "naming/file_dialogs.h"
 #include "settings/format_list.h"
 #include "raster/bit_reverse.h"
 #include "raster/raster_file.h"
@@ -343,7 +344,7 @@ TEST_F(Raster, ExistingFileWithAutoNameAsksAndCancelWritesNothing) {
     dialogs.ExpectFileDialog("Save As", "", -1, IDCANCEL);
     char name[129] = "KEEP.TIF";
     RasterPage page = PageOf(data.data(), 10, 8, 10, kLayoutBilevel);
-    EXPECT_EQ(SaveRasterPage(&page, name, 0, kFormatTiffG4), 0);
+    EXPECT_EQ(SaveRasterPage(&page, name, 0, kFormatTiffG4, AskForOtherName), 0);
     EXPECT_EQ(Read(dir_.File("KEEP.TIF")), "keep me");
     EXPECT_FALSE(RasterFileOpen());
 }
@@ -356,7 +357,7 @@ TEST_F(Raster, SaveAsChoiceKeepsTheRequestedFormat) {
     dialogs.ExpectFileDialog("Save As", dir_.File("CHOSEN.TIF"), -1, IDOK);
     char name[129] = "TAKEN.TIF";
     RasterPage page = PageOf(data.data(), 10, 8, 10, kLayoutBilevel);
-    ASSERT_EQ(SaveRasterPage(&page, name, 0, kFormatTiffG4), 1);
+    ASSERT_EQ(SaveRasterPage(&page, name, 0, kFormatTiffG4, AskForOtherName), 1);
     EXPECT_STRCASEEQ(name, dir_.File("CHOSEN.TIF").c_str());
     std::string file = Read(dir_.File("CHOSEN.TIF"));
     EXPECT_EQ(file.substr(0, 4), std::string("II*\0", 4));  // TIFF as asked, not CALS
