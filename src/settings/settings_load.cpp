@@ -5,6 +5,7 @@
 
 #include "host/host_suite.h"
 #include "format_list.h"
+#include "ini_keys.h"
 #include "settings.h"
 #include "support/copy_text.h"
 #include "support/messages.h"
@@ -15,38 +16,53 @@
 namespace {
 ScanSettings g_settings;
 
-const char kSection[] = "Scan";
-const char kDefaultBilevelList[] =
-    "1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, "
-    "25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, "
-    "47, 48, 49";
-const char kDefaultGrayscaleList[] = "6, 7, 20, 21, 32, 33, 34, 35, 36, 37, 38, 39";
+void CheckRotation(int32_t& rotation) {
+    if (rotation % 90 == 0 && rotation / 90 >= 0 && rotation / 90 <= 3) return;
+    ShowError(StringId(IDS_ROTATION_INCORRECT));
+    rotation = 0;
+}
 
 // Reads one INI file; every key of section "Scan".
 class IniReader {
 public:
     explicit IniReader(const char* file) : file_(file) {}
 
+    // The key's field of s from its row; text is the default of a text without one.
+    void Load(const IniKey& k, ScanSettings* s, const char* text) {
+        char* field = reinterpret_cast<char*>(s) + k.offset;
+        if (k.kind == IniKind::Text) {
+            char value[1025];
+            size_t width = k.width ? k.width : k.bytes - 1;
+            GetPrivateProfileStringA(kIniSection, k.key, k.text ? k.text : text, value, static_cast<DWORD>(width + 1),
+                                     file_);
+            CopyTextN(field, k.bytes, value);
+            return;
+        }
+        int32_t n = k.kind == IniKind::Switch ? Switch(k.key, k.number != 0) : Number(k.key, k.number);
+        if (k.kind == IniKind::Rotation) CheckRotation(n);
+        memcpy(field, &n, sizeof n);
+    }
+
     // At most width characters of the value, the default when the key is absent.
     template <size_t N>
     void Text(const char* key, const char* def, char (&field)[N], size_t width = N - 1) {
         char value[1025];
-        GetPrivateProfileStringA(kSection, key, def, value, static_cast<DWORD>(width + 1), file_);
+        GetPrivateProfileStringA(kIniSection, key, def, value, static_cast<DWORD>(width + 1), file_);
         CopyText(field, value);
     }
     int32_t Number(const char* key, int def) {
-        return static_cast<int32_t>(GetPrivateProfileIntA(kSection, key, def, file_));
+        return static_cast<int32_t>(GetPrivateProfileIntA(kIniSection, key, def, file_));
     }
     int32_t Switch(const char* key, bool def) {
         char value[16];
-        GetPrivateProfileStringA(kSection, key, def ? "ON" : "OFF", value, sizeof value, file_);
+        GetPrivateProfileStringA(kIniSection, key, def ? "ON" : "OFF", value, sizeof value, file_);
         return SwitchValue(value);
     }
     // A module and a function name, separated by commas, blanks or tabs.
     template <size_t N>
     void Procedure(const char* key, int32_t& set, char (&module)[N], char (&function)[N]) {
         char value[257];
-        GetPrivateProfileStringA(kSection, key, "", value, sizeof value, file_);
+        GetPrivateProfileStringA(kIniSection, key, "", value, sizeof value, file_);
         const char* seps = LoadMessageString(IDS_SEPARATORS);
         const char* start = value + strspn(value, seps);
         size_t len = strcspn(start, seps);
@@ -61,11 +77,6 @@ private:
     const char* file_;
 };
 
-void CheckRotation(int32_t& rotation) {
-    if (rotation % 90 == 0 && rotation / 90 >= 0 && rotation / 90 <= 3) return;
-    ShowError(StringId(IDS_ROTATION_INCORRECT));
-    rotation = 0;
-}
 }  // namespace
 
 ScanSettings& Settings() { return g_settings; }
@@ -102,64 +113,39 @@ int LoadScanSettings(ScanSettings* s, const char* iniFileName) {
     module[n < kPathBytes ? n : kPathBytes - 1] = '\0';
     FLR_SplitPath(module, moduleDir, nullptr);
 
-    WritePrivateProfileStringA(kSection, "NeverUsed", nullptr, ini);
+    WritePrivateProfileStringA(kIniSection, "NeverUsed", nullptr, ini);
 
     CopyText(s->SystemDir, SEL_GetSystemPath());
     size_t len = strlen(s->SystemDir);
     if (len && s->SystemDir[len - 1] != '\\') AppendText(s->SystemDir, "\\");
-    WritePrivateProfileStringA(kSection, "SystemDir", s->SystemDir, ini);
+    WritePrivateProfileStringA(kIniSection, "SystemDir", s->SystemDir, ini);
 
     IniReader r(ini);
-    s->X = r.Number("X", 0);
-    s->Y = r.Number("Y", 0);
-    r.Text("SavePath", moduleDir, s->SavePath);
-    s->BilevelFormat = r.Number("BilevelFormat", 1);
-    s->GrayscaleFormat = r.Number("GrayscaleFormat", 32);
-    r.Text("BilevelFormatList", kDefaultBilevelList, s->BilevelFormatList);
-    r.Text("GrayscaleFormatList", kDefaultGrayscaleList, s->GrayscaleFormatList);
-    char ext[4];
-    CopyText(ext, ExtensionOfFormat(s->BilevelFormat));
-    r.Text("BilevelSaveExt", ext, s->BilevelSaveExt);
-    CopyText(ext, ExtensionOfFormat(s->GrayscaleFormat));
-    r.Text("GrayscaleSaveExt", ext, s->GrayscaleSaveExt);
-    s->RasterRotation = r.Number("RasterRotation", 0);
-    CheckRotation(s->RasterRotation);
-    s->DataRotation = r.Number("DataRotation", 0);
-    CheckRotation(s->DataRotation);
-    s->Mirror = r.Switch("Mirror", false);
-    s->Invert = r.Switch("Invert", false);
-    s->AutoName = r.Switch("AutoName", true);
-    r.Text("FileName", "SCAN0000", s->FileName, 8);
-    r.Text("FileTemplate", "SCAN####", s->FileTemplate);
-    r.Text("TemplateValues", "0000", s->TemplateValues);
-    r.Text("MultipageSaveExt", "DAS", s->MultipageSaveExt);
-    s->AutoViewRemote = r.Switch("AutoViewRemote", false);
-    s->BatchScan = r.Switch("BatchScan", false);
-    s->Multipage = r.Switch("Multipage", false);
-    s->AutoDespeckle = r.Switch("AutoDespeckle", false);
-    s->AutoDeskew = r.Switch("AutoDeskew", false);
-    s->Review = r.Switch("Review", true);
-    s->AutoAccept = r.Switch("AutoAccept", true);
+    for (size_t i = 0; i < kIniKeyCount; ++i) {
+        const IniKey& k = kIniKeys[i];
+        char found[kPathBytes] = "";
+        if (k.kind == IniKind::Text && !k.text) {
+            if (!k.extensionOf) {
+                CopyText(found, moduleDir);
+            } else {
+                int32_t code;
+                memcpy(&code, reinterpret_cast<const char*>(s) + k.extensionOf, sizeof code);
+                CopyTextN(found, 4, ExtensionOfFormat(code));
+            }
+        }
+        r.Load(k, s, found);
+    }
     r.Procedure("AcceptProc", s->AcceptProcSet, s->AcceptProcModule, s->AcceptProcFunction);
     r.Procedure("RejectProc", s->RejectProcSet, s->RejectProcModule, s->RejectProcFunction);
     r.Procedure("ScanProc", s->ScanProcSet, s->ScanProcModule, s->ScanProcFunction);
     r.Procedure("AcceptMPProc", s->AcceptMPProcSet, s->AcceptMPProcModule, s->AcceptMPProcFunction);
     r.Procedure("RejectMPProc", s->RejectMPProcSet, s->RejectMPProcModule, s->RejectMPProcFunction);
-    r.Text("ImagePath", "C:\\MIVORA\\MIVORA.EXE", s->ImagePath);
     s->ImageLoadWait = static_cast<uint16_t>(r.Number("ImageLoadWait", 30));
-    s->ImageRun = r.Switch("ImageRun", false);
-    s->ImageTerminate = r.Switch("ImageTerminate", false);
     char timeout[257];
     r.Text("DdeTimeout", "120", timeout);
     s->DdeTimeout = static_cast<uint32_t>(atol(timeout)) * 1000u;
-    s->ImageIgnore = r.Switch("ImageIgnore", false);
-    r.Text("ScannerType", "", s->ScannerType);
     char driver[129];
     r.Text("ScanDriver", "", driver);
     CopyText(s->ScanDriver, FilePartOf(driver));
-    s->DialogTemplate = r.Number("DialogTemplate", 1);
-    r.Text("LogFile", "", s->LogFile);
-    r.Text("LogTypes", "", s->LogTypes);
-    s->Debug = r.Switch("Debug", false);
     return 1;
 }

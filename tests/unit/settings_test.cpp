@@ -255,4 +255,21 @@ TEST_F(Settings_, SaversWriteTheirKeys) {
     EXPECT_STREQ(Settings().SavePath, "C:\\OUT");
 }
 
+// A key new to the file goes at its end, so the order of the writes is the file's.
+TEST_F(Settings_, SaveAllOptionsWritesItsKeysInItsOrder) {
+    ScanSettings& s = Load("");
+    EXPECT_EQ(SaveAllOptions(&s), 1);
+    std::string text, keys;
+    ASSERT_TRUE(ReadWholeFile(ini_, &text));
+    for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos;) {
+        size_t end = text.find('=', ++at);
+        if (end == std::string::npos) break;
+        keys += text.substr(at, end - at) + " ";
+    }
+    EXPECT_EQ(keys,
+              "SystemDir BatchScan Multipage AutoDeskew AutoDespeckle Review AutoName FileName FileTemplate "
+              "TemplateValues BilevelFormat GrayscaleFormat BilevelFormatList GrayscaleFormatList BilevelSaveExt "
+              "GrayscaleSaveExt Mirror Invert DataRotation RasterRotation ");
+}
+
 }  // namespace
