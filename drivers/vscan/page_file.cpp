@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "file_handle.h"
+#include "support/file_handle.h"
 
 namespace {
 

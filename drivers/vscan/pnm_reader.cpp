@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "file_handle.h"
+#include "support/file_handle.h"
 
 namespace {
 

@@ -143,12 +143,7 @@ INT_PTR OnScanButton(HWND dialog) {
         }
         return TRUE;
     }
-    if (strlen(s.FileName) > 8) {
-        char full[129];
-        CompleteFilePath(s.FileName, full, s.CurrentSaveExt);
-        ShowError(StringId(92), full);
-        return FALSE;
-    }
+    if (!FileNameFitsField()) return FALSE;
     s.Review = GetDlgItem(dialog, 1061) ? Checked(dialog, 1061) : 1;
     s.AutoDeskew = GetDlgItem(dialog, 1059) ? Checked(dialog, 1059) : 0;
     return StartScanRun();

@@ -34,7 +34,6 @@
 #include "support/wait_cursor.h"
 
 namespace {
-constexpr unsigned kMsgCannotOpenOutput = 92;
 constexpr unsigned kBlockFileName = 126;
 
 RasterPage g_workPage;
@@ -230,12 +229,7 @@ int StartScanRun() {
     if (g_runInProgress) return 0;
     SaveAllOptions(&s);
     DriverEntry<DrvSettings>(14)(&s, s.ScannerType);
-    if (strlen(s.FileName) > 8) {
-        char full[129];
-        CompleteFilePath(s.FileName, full, s.CurrentSaveExt);
-        ShowError(StringId(kMsgCannotOpenOutput), full);
-        return 0;
-    }
+    if (!FileNameFitsField()) return 0;
     // Every name the run forms in SavePath must fit, the work file's first.
     char work[2 * kPathBytes];
     CopyText(work, s.SavePath);

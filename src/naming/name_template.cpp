@@ -88,6 +88,15 @@ bool CompleteWholePath(const char* name, char* out, size_t outBytes, const char*
     return false;
 }
 
+bool FileNameFitsField() {
+    const ScanSettings& s = Settings();
+    if (strlen(s.FileName) <= 8) return true;
+    char full[129];
+    CompleteFilePath(s.FileName, full, s.CurrentSaveExt);
+    ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), full);
+    return false;
+}
+
 int CheckNameAgainstTemplate(char* name, char* tmpl) {
     unsigned why = Mismatch(name, tmpl);
     if (!why) return 1;

@@ -17,6 +17,10 @@ bool CompleteWholePath(const char* name, char (&out)[N], const char* extension) 
     return CompleteWholePath(name, out, N, extension);
 }
 
+// A FileName longer than a name field's 8 characters is refused with message 92
+// and the whole name; true when it fits.
+bool FileNameFitsField();
+
 // Both lower-case the buffers in place; the first reports a mismatch.
 int CheckNameAgainstTemplate(char* name, char* tmpl);
 int NameMatchesTemplate(char* name, char* tmpl);

@@ -11,6 +11,7 @@
 #include "raster_writer.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
+#include "support/file_handle.h"
 #include "support/file_ops.h"
 #include "support/log.h"
 #include "support/messages.h"
@@ -44,17 +45,16 @@ void StoreFinalName(RasterPage* page, const char* path) {
 // under name in the requested one: the data stays, the header changes.
 int RewrapPageFile(RasterPage* page, const char* source, char* name, int multipage, int32_t format,
                    ChooseOtherName choose) {
-    HANDLE in = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (in == INVALID_HANDLE_VALUE) {
+    FileHandle in(CreateFileA(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!in.Ok()) {
         ShowError(StringId(kMsgReadFailed), source);
         return 0;
     }
     uint32_t skip = HeaderBytes(DefaultRasterFormat(page));
     LARGE_INTEGER size{};
     // The page file goes once rewritten: without its size nothing is rewritten or deleted.
-    if (!GetFileSizeEx(in, &size) || size.QuadPart <= skip || size.QuadPart - skip > 0xFFFFFFFFLL) {
+    if (!GetFileSizeEx(in.Get(), &size) || size.QuadPart <= skip || size.QuadPart - skip > 0xFFFFFFFFLL) {
         ShowError(StringId(kMsgReadFailed), source);
-        CloseHandle(in);
         return 0;
     }
     RasterPage stored = *page;
@@ -63,27 +63,21 @@ int RewrapPageFile(RasterPage* page, const char* source, char* name, int multipa
     stored.DataSize = static_cast<uint32_t>(size.QuadPart - skip);
     LARGE_INTEGER at;
     at.QuadPart = skip;
-    bool ok = SetFilePointerEx(in, at, nullptr, FILE_BEGIN) && OpenRasterFile(&stored, name, multipage, format, choose);
-    if (!ok) {
-        CloseHandle(in);
+    if (!SetFilePointerEx(in.Get(), at, nullptr, FILE_BEGIN) || !OpenRasterFile(&stored, name, multipage, format, choose))
         return 0;
-    }
     static uint8_t piece[kPiece];
     for (uint32_t done = 0; done < stored.DataSize;) {
         DWORD want = stored.DataSize - done < kPiece ? stored.DataSize - done : kPiece, got = 0;
-        if (!ReadFile(in, piece, want, &got, nullptr) || got != want) {
+        if (!ReadFile(in.Get(), piece, want, &got, nullptr) || got != want) {
             ShowError(StringId(kMsgReadFailed), source);
             CloseRasterFile(nullptr, 1);
-            CloseHandle(in);
             return 0;
         }
-        if (!WriteRasterBytes(piece, got)) {
-            CloseHandle(in);
-            return 0;
-        }
+        if (!WriteRasterBytes(piece, got)) return 0;
         done += got;
     }
-    CloseHandle(in);
+    // Closed before the page file goes: an open file cannot be deleted.
+    in.Close();
     if (!CloseRasterFile(nullptr, 0)) return 0;
     RemoveFile(source);
     char full[kPathBytes];

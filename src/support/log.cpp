@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "copy_text.h"
+#include "file_handle.h"
 #include "path_text.h"
 #include "string_ids.h"
 
@@ -66,11 +67,10 @@ int WriteLogLine(int type, TextRef message, ...) {
     AppendTextN(line, kMessageBytes, LoadMessageString(IDS_CRLF));
 
     if (!g_log.FileName[0] && !DeriveLogName()) return 0;
-    HFILE file = _lopen(g_log.FileName, OF_WRITE);
-    if (file == HFILE_ERROR) file = _lcreat(g_log.FileName, 0);
-    if (file == HFILE_ERROR) return 0;
+    HFILE opened = _lopen(g_log.FileName, OF_WRITE);
+    if (opened == HFILE_ERROR) opened = _lcreat(g_log.FileName, 0);
+    FileHandle file(opened);
+    if (!file.Ok()) return 0;
     UINT len = static_cast<UINT>(strlen(line));
-    bool ok = _llseek(file, 0, FILE_END) != HFILE_ERROR && _lwrite(file, line, len) == len;
-    _lclose(file);
-    return ok ? 1 : 0;
+    return _llseek(file.File(), 0, FILE_END) != HFILE_ERROR && _lwrite(file.File(), line, len) == len ? 1 : 0;
 }
