@@ -1,0 +1,119 @@
+// Pages from the SANE test device through the driver, the real module and
+// the sample host, against what scanimage reads from the same device.
+#include <string>
+
+#include "sanenet_fixture.h"
+
+namespace sanetest {
+namespace {
+
+const char kOnePage[] = "open\nexpect-window\nclick 10000\nwait-idle\nclose\nexpect-closed\n";
+// The driver's message box is answered OK.
+const char kOnePageWithBox[] = "open\nexpect-window\nanswer ok\nclick 10000\nwait-idle\nclose\nexpect-closed\n";
+const char kCaption[] = "\"SANE Network Scanner\"";
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+using PagesThroughHost = SanenetTest;
+
+TEST_F(PagesThroughHost, BilevelAndGrayPagesHoldExactlyTheDevicesPixels) {
+    struct Case {
+        const char* mode;
+        const char* native;
+        const char* compression;
+    } cases[] = {{"Bilevel", "--mode Gray --depth 1", "CCITT Group 4"}, {"Grayscale", "--mode Gray --depth 8", "None"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        WriteIni(std::string("Mode=") + c.mode + "\r\nResolution=150\r\nOptions=test-picture=Color pattern\r\n");
+        HostRun run = RunHost(kOnePage);
+        ASSERT_TRUE(run.ran);
+        EXPECT_EQ(run.exitCode, 0u) << run.out;
+        ASSERT_EQ(run.pages.size(), 1u) << run.out;
+        EXPECT_EQ(CompareWithScanimage(run.pages[0], std::string(c.native) +
+                                                         " --resolution 150 --test-picture 'Color pattern' "
+                                                         "-l 0 -t 0 -x 210 -y 297"),
+                  "");
+        DeleteFileA((scans_ + "\\" + run.pages[0]).c_str());
+    }
+}
+
+TEST_F(PagesThroughHost, AFeederBatchEndsWithOutOfPaperAfterItsTenPages) {
+    WriteIni("Mode=Bilevel\r\nResolution=50\r\nSource=Automatic Document Feeder\r\n");
+    // Batch on; "Out of Paper" is answered Cancel.
+    HostRun run = RunHost("open\nexpect-window\ncheck 10005 on\nanswer 2\nclick 10000\nwait-idle\n"
+                          "check 10005 off\nclose\nexpect-closed\n");
+    ASSERT_TRUE(run.ran);
+    EXPECT_EQ(run.exitCode, 0u) << run.out;
+    EXPECT_EQ(run.pages.size(), 10u) << run.out;
+    std::string dialogs = Dialogs(run.out);
+    EXPECT_TRUE(Has(dialogs, "Out of Paper")) << run.out;
+    EXPECT_FALSE(Has(dialogs, kCaption)) << dialogs;
+}
+
+TEST_F(PagesThroughHost, ForcedDeviceStatusesFailThePageWithTheirCause) {
+    struct Case {
+        const char* status;
+        const char* cause;
+    } cases[] = {{"SANE_STATUS_JAMMED", "paper jam (JAMMED)"},
+                 {"SANE_STATUS_COVER_OPEN", "cover is open (COVER_OPEN)"},
+                 {"SANE_STATUS_IO_ERROR", "input/output error (IO_ERROR)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        WriteIni(std::string("Resolution=50\r\nOptions=read-return-value=") + c.status + "\r\n");
+        HostRun run = RunHost(kOnePageWithBox);
+        ASSERT_TRUE(run.ran);
+        EXPECT_EQ(run.exitCode, 0u) << run.out;
+        EXPECT_TRUE(run.pages.empty()) << run.out;
+        std::string dialogs = Dialogs(run.out);
+        EXPECT_TRUE(Has(dialogs, kCaption)) << run.out;
+        // saned sometimes drops the connection after a forced fault: then only the failure counts.
+        if (!Has(dialogs, "connection") && !Has(dialogs, "not completed")) {
+            EXPECT_TRUE(Has(dialogs, c.cause)) << dialogs;
+        }
+    }
+}
+
+TEST_F(PagesThroughHost, StopInTheMiddleOfASlowPageCancelsIt) {
+    // Gray at 300 dpi, a fifth of a second after every buffer: the page takes minutes.
+    WriteIni("Mode=Grayscale\r\nResolution=300\r\nOptions=read-delay=yes;read-delay-duration=200000\r\n");
+    HostRun run = RunHost("open\nexpect-window\nclick 10000\nwait 1500\nclick 10000\nwait-idle\n"
+                          "param set 960 read-delay=no\nset 10006 SCAN0100\nclick 10000\nwait-idle\n"
+                          "close\nexpect-closed\n");
+    ASSERT_TRUE(run.ran);
+    EXPECT_EQ(run.exitCode, 0u) << run.out;
+    // The stopped page is gone; the device scans the next one at once.
+    ASSERT_EQ(run.pages.size(), 1u) << run.out;
+    EXPECT_EQ(Dialogs(run.out), "");
+}
+
+TEST_F(PagesThroughHost, NoServerRunningFailsCleanly) {
+    int port = Server().Port();
+    Server().Stop();
+    WriteIni("Resolution=50\r\n", port);
+    HostRun run = RunHost(kOnePageWithBox);
+    ASSERT_TRUE(run.ran);
+    EXPECT_EQ(run.exitCode, 0u) << run.out;
+    EXPECT_TRUE(run.pages.empty());
+    std::string dialogs = Dialogs(run.out);
+    EXPECT_TRUE(Has(dialogs, std::string(kCaption) + " \"The SANE server at 127.0.0.1:" + std::to_string(port) +
+                             " cannot be reached")) << run.out;
+}
+
+TEST_F(PagesThroughHost, AServerKilledInTheMiddleOfAPageFailsItWithoutHanging) {
+    WriteIni("Mode=Grayscale\r\nResolution=300\r\nOptions=read-delay=yes;read-delay-duration=100000\r\n");
+    DWORD start = GetTickCount();
+    HostRun run = RunHost(kOnePageWithBox, [] {
+        Sleep(2000);
+        Server().Kill();
+    });
+    ASSERT_TRUE(run.ran);
+    EXPECT_EQ(run.exitCode, 0u) << run.out;
+    EXPECT_TRUE(run.pages.empty());
+    EXPECT_TRUE(Has(Dialogs(run.out), std::string(kCaption) + " \"The page from the SANE server at 127.0.0.1:"))
+        << run.out;
+    // Well inside the read time-out of the INI file: the broken connection is seen at once.
+    EXPECT_LT(GetTickCount() - start, 60000u);
+}
+
+}  // namespace
+}  // namespace sanetest
