@@ -1,7 +1,7 @@
 #!/bin/bash
 # A private saned for a test suite, on 127.0.0.1 only, with the SANE test
 # backend alone and an A4 scan area.
-#   saned_ctl.sh start BASE     prints "PORT PGID CONFIGDIR" once it listens
+#   saned_ctl.sh start BASE [PORT]  prints "PORT PGID CONFIGDIR" once it listens
 #   saned_ctl.sh stop PGID      ends the whole process group (parent and the
 #                               children that serve connections)
 #   saned_ctl.sh kill PGID      the same with SIGKILL: a server that dies
@@ -29,7 +29,7 @@ tl_y 0.0
 br_x 210.0
 br_y 297.0
 CONF
-  for port in $(shuf -i 20000-60000 -n 50); do
+  for port in ${3:-$(shuf -i 20000-60000 -n 50)}; do
     listening "$port" && continue
     # The time limit ends a server whose suite died before stopping it.
     SANE_CONFIG_DIR=$dir setsid timeout 1800 saned -l -e -b 127.0.0.1 -p "$port" \

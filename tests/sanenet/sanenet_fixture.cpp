@@ -35,8 +35,8 @@ const ::testing::Environment* const g_environment =
 
 }  // namespace
 
-bool Saned::Start() {
-    NativeResult r = RunNative(Ctl() + " start " + ShellQuote(SANENET_TEST_STATE));
+bool Saned::Start(int port) {
+    NativeResult r = RunNative(Ctl() + " start " + ShellQuote(SANENET_TEST_STATE) + (port ? " " + std::to_string(port) : ""));
     if (!r.ran || r.exitCode != 0) {
         why_ = r.ran ? r.err : r.why;
         return false;

@@ -15,7 +15,7 @@ namespace sanetest {
 
 class Saned {
 public:
-    bool Start();     // a fresh server on a free port
+    bool Start(int port = 0);  // a fresh server on a free port, or on `port`
     void Stop();      // SIGTERM to its process group
     void Kill();      // SIGKILL to its process group: a server that dies
     bool Running() const { return port_ != 0; }
