@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/driver_records.h"
 #include "sanenet_ids.h"
 #include "sanenet_settings.h"
 #include "scanner_session.h"
@@ -128,6 +129,31 @@ void TakeDevice(int index, NetSettings* s) {
         CopyText(s->Device, devices[static_cast<size_t>(index)].name.c_str());
 }
 
+HMODULE ModuleOf(const void* address) {
+    HMODULE module = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       static_cast<LPCSTR>(address), &module);
+    return module;
+}
+
+// The module's Setup Options procedure (its export 17) on the driver's
+// template, with a table of the driver's own entry points as the module keeps one.
+void ShowSetupOptions(HWND scanDialog) {
+    constexpr int kSetupOptionsProcOrdinal = 17;
+    HMODULE driver = ModuleOf(reinterpret_cast<const void*>(&ScanDialogHook));
+    HMODULE module = ModuleOf(reinterpret_cast<const void*>(GetWindowLongPtrA(scanDialog, DWLP_DLGPROC)));
+    if (!driver || !module || module == driver) return;
+    FARPROC proc = GetProcAddress(module, MAKEINTRESOURCEA(kSetupOptionsProcOrdinal));
+    HRSRC found = FindResourceA(driver, "SETUPOPTIONS", MAKEINTRESOURCEA(5));
+    HGLOBAL loaded = found ? LoadResource(driver, found) : nullptr;
+    const DLGTEMPLATE* layout = loaded ? static_cast<const DLGTEMPLATE*>(LockResource(loaded)) : nullptr;
+    if (!proc || !layout) return;
+    static FARPROC table[kDriverSlots + 1];
+    for (int k = 1; k <= kDriverSlots; ++k) table[k] = GetProcAddress(driver, MAKEINTRESOURCEA(kFirstDriverOrdinal + k - 1));
+    DialogBoxIndirectParamA(module, layout, scanDialog, reinterpret_cast<DLGPROC>(reinterpret_cast<void (*)()>(proc)),
+                            reinterpret_cast<LPARAM>(table));
+}
+
 bool OnScanDialogCommand(HWND dialog, int id, UINT code) {
     if (code == CBN_SELCHANGE) {
         NetSettings s = NetConfig();
@@ -151,6 +177,10 @@ bool OnScanDialogCommand(HWND dialog, int id, UINT code) {
             SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_SCANNER, CBN_SELCHANGE),
                          reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_SCANNER)));
         }
+        return true;
+    }
+    if (code == BN_CLICKED && id == IDC_SETUP) {
+        ShowSetupOptions(dialog);
         return true;
     }
     if (code == BN_CLICKED && id == IDOK) {

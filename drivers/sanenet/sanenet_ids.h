@@ -5,6 +5,9 @@
 #include "module_control_ids.h"
 #include "scanner_control_ids.h"
 
+// Scan dialog: opens Setup Options.
+#define IDC_SETUP              2120
+
 // Scan Options controls the driver runs.
 #define IDC_DEVICE_OPTIONS     2001
 

@@ -48,20 +48,27 @@ protected:
         return Entry<DrvGetParameter>(25)(id, out) == 0 ? out : "<not handled>";
     }
     int32_t Set(int32_t id, const char* value) { return Entry<DrvSetParameter>(26)(id, value); }
+    int32_t Open() { return Entry<DrvOpenScanner>(10)(GetModuleHandleA(nullptr), nullptr, "C:\\windows\\"); }
     // Ordinal 11 until the status is not 4: statuses, block sizes and all bytes.
-    int32_t Scan(std::vector<int32_t>* statuses, std::vector<uint32_t>* blocks, std::vector<uint8_t>* bytes) {
+    struct Scanned {
+        int32_t status = -1;
+        std::vector<int32_t> statuses;
+        std::vector<uint32_t> blocks;
+        std::vector<uint8_t> bytes;
+    };
+    Scanned Scan() {
+        Scanned r;
         DriverParameter params[kDriverParameterCount]{};
-        int32_t status = 0;
         for (int i = 0; i < 10000; ++i) {
-            status = Entry<DrvScanPage>(11)(&page_, params, 1);
-            statuses->push_back(status);
-            if (status != 0 && status != 4) break;
-            blocks->push_back(page_.DataSize);
+            r.status = Entry<DrvScanPage>(11)(&page_, params, 1);
+            r.statuses.push_back(r.status);
+            if (r.status != 0 && r.status != 4) break;
+            r.blocks.push_back(page_.DataSize);
             const uint8_t* data = static_cast<const uint8_t*>(page_.Data);
-            bytes->insert(bytes->end(), data, data + page_.DataSize);
-            if (status != 4) break;
+            r.bytes.insert(r.bytes.end(), data, data + page_.DataSize);
+            if (r.status != 4) break;
         }
-        return status;
+        return r;
     }
 
     HMODULE module_ = nullptr;
@@ -118,7 +125,7 @@ TEST_F(Entries, SettingsLiveInTheirOwnSectionAndThePasswordOnlyProtected) {
 
 TEST_F(Entries, AValueTheDeviceCannotMeetIsReadBackAsItTookIt) {
     ASSERT_EQ(Load("Resolution=75\r\n"), 1);
-    ASSERT_EQ(Entry<DrvOpenScanner>(10)(GetModuleHandleA(nullptr), nullptr, "C:\\windows\\"), 1);
+    ASSERT_EQ(Open(), 1);
     // The test device takes whole dots per inch only.
     ASSERT_EQ(Set(960, "resolution=100.4"), 0);
     EXPECT_EQ(Get(960), "resolution: 100.4 -> 100");
@@ -136,45 +143,40 @@ TEST_F(Entries, AValueTheDeviceCannotMeetIsReadBackAsItTookIt) {
 
 TEST_F(Entries, APageOfUnknownLengthComesInBlocks) {
     ASSERT_EQ(Load("Mode=Grayscale\r\nResolution=100\r\nOptions=hand-scanner=yes;test-picture=Color pattern\r\n"), 1);
-    ASSERT_EQ(Entry<DrvOpenScanner>(10)(GetModuleHandleA(nullptr), nullptr, "C:\\windows\\"), 1);
-    std::vector<int32_t> statuses;
-    std::vector<uint32_t> blocks;
-    std::vector<uint8_t> bytes;
-    ASSERT_EQ(Scan(&statuses, &blocks, &bytes), 0);
-    ASSERT_GT(statuses.size(), 2u);
-    for (size_t i = 0; i + 1 < statuses.size(); ++i) {
-        EXPECT_EQ(statuses[i], 4);
-        EXPECT_EQ(blocks[i], 65536u);
+    ASSERT_EQ(Open(), 1);
+    Scanned r = Scan();
+    ASSERT_EQ(r.status, 0);
+    ASSERT_GT(r.statuses.size(), 2u);
+    for (size_t i = 0; i + 1 < r.statuses.size(); ++i) {
+        EXPECT_EQ(r.statuses[i], 4);
+        EXPECT_EQ(r.blocks[i], 65536u);
     }
     EXPECT_EQ(page_.BitLayout, kLayoutGray);
     EXPECT_EQ(page_.Width, 433u);  // the hand scanner's 11 cm at 100 dpi
-    EXPECT_EQ(bytes.size(), static_cast<size_t>(page_.Width) * page_.Height);
+    EXPECT_EQ(r.bytes.size(), static_cast<size_t>(page_.Width) * page_.Height);
     EXPECT_GT(page_.Height, 0u);
     Entry<DrvNoArgs>(18)();
 }
 
 TEST_F(Entries, AfterTheServerWentAwayTheNextPageReconnects) {
     ASSERT_EQ(Load("Resolution=50\r\n"), 1);
-    ASSERT_EQ(Entry<DrvOpenScanner>(10)(GetModuleHandleA(nullptr), nullptr, "C:\\windows\\"), 1);
-    std::vector<int32_t> statuses;
-    std::vector<uint32_t> blocks;
-    std::vector<uint8_t> bytes;
-    ASSERT_EQ(Scan(&statuses, &blocks, &bytes), 0);
+    ASSERT_EQ(Open(), 1);
+    ASSERT_EQ(Scan().status, 0);
     Entry<DrvNoArgs>(18)();
     int port = Server().Port();
     Server().Kill();
     {
         testsupport::DialogAnswerer answers;
         answers.ExpectBox("SANE Network Scanner", "", IDOK);
-        EXPECT_EQ(Scan(&statuses, &blocks, &bytes), 3);
+        EXPECT_EQ(Scan().status, 3);
         ASSERT_EQ(answers.Count(), 1u);
         EXPECT_NE(answers.Record(0).text.find("127.0.0.1:" + std::to_string(port)), std::string::npos)
             << answers.Record(0).text;
     }
     ASSERT_TRUE(Server().Start(port)) << Server().Why();
-    bytes.clear();
-    EXPECT_EQ(Scan(&statuses, &blocks, &bytes), 0);
-    EXPECT_EQ(bytes.size(), page_.DataSize);
+    Scanned again = Scan();
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.bytes.size(), page_.DataSize);
     EXPECT_GT(page_.DataSize, 0u);
 }
 

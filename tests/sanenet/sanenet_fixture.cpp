@@ -13,7 +13,7 @@ using testsupport::ShellQuote;
 
 namespace {
 
-std::string Ctl() { return ShellQuote(SANENET_TEST_SCRIPTS "/saned_ctl.sh"); }
+std::string Ctl() { return ShellQuote(SANED_CTL); }
 
 std::string ProgramFolder() {
     char path[MAX_PATH];
