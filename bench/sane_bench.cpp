@@ -1,0 +1,120 @@
+// A4 300-dpi pages from the SANE test device through the network driver:
+// the driver alone (its transport and coding) and the whole scan sequence
+// of the module, per page. scripts/bench sane starts saned and times
+// scanimage reading the same pages natively beside it.
+//   sane_bench PORT MODE     MODE is Bilevel or Grayscale
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "driver/scan_driver.h"
+#include "iscan/scan_sequence.h"
+#include "iscan/scan_state.h"
+#include "raster/raster_page.h"
+#include "settings/settings.h"
+#include "support/messages.h"
+#include "support/module_instance.h"
+
+namespace {
+double Now() {
+    LARGE_INTEGER f, t;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+// Ends the run at the empty feeder: "Out of Paper" is answered Cancel.
+LRESULT CALLBACK AnswerOutOfPaper(int code, WPARAM wp, LPARAM lp) {
+    if (code == HCBT_ACTIVATE) PostMessageA(reinterpret_cast<HWND>(wp), WM_COMMAND, IDCANCEL, 0);
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+void RemoveScans(const std::string& dir) {
+    WIN32_FIND_DATAA f;
+    HANDLE h = FindFirstFileA((dir + "\\*.TIF").c_str(), &f);
+    if (h == INVALID_HANDLE_VALUE) return;
+    do DeleteFileA((dir + "\\" + f.cFileName).c_str());
+    while (FindNextFileA(h, &f));
+    FindClose(h);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        fprintf(stderr, "usage: sane_bench PORT Bilevel|Grayscale\n");
+        return 2;
+    }
+    bool gray = lstrcmpiA(argv[2], "Grayscale") == 0;
+    SetModuleInstance(GetModuleHandleA(nullptr));
+    SetMessageContext(GetModuleHandleA(nullptr), nullptr, nullptr);
+    HMODULE driver = LoadLibraryA("sanenet.dll");
+    if (!driver || !BindScanDriver(driver, DriverTable())) {
+        fprintf(stderr, "sanenet.dll not bound\n");
+        return 1;
+    }
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::string dir = std::string(temp) + "sane_bench";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    RemoveScans(dir);
+    std::string ini = dir + "\\bench.ini";
+    const char* net = "SaneNetwork";
+    WritePrivateProfileStringA(net, "Port", argv[1], ini.c_str());
+    WritePrivateProfileStringA(net, "Device", "test:0", ini.c_str());
+    WritePrivateProfileStringA(net, "Mode", gray ? "Grayscale" : "Bilevel", ini.c_str());
+    WritePrivateProfileStringA(net, "Resolution", "300", ini.c_str());
+    WritePrivateProfileStringA(net, "Area", "A4", ini.c_str());
+    WritePrivateProfileStringA(net, "Source", "Automatic Document Feeder", ini.c_str());
+    WritePrivateProfileStringA(net, "Options", "test-picture=Color pattern", ini.c_str());
+    WritePrivateProfileStringA("Scan", "SavePath", dir.c_str(), ini.c_str());
+    WritePrivateProfileStringA("Scan", "ImageIgnore", "ON", ini.c_str());
+    WritePrivateProfileStringA("Scan", "BilevelFormat", "1001", ini.c_str());
+    WritePrivateProfileStringA("Scan", "BilevelSaveExt", "TIF", ini.c_str());
+    WritePrivateProfileStringA("Scan", "GrayscaleFormat", "1002", ini.c_str());
+    WritePrivateProfileStringA("Scan", "GrayscaleSaveExt", "TIF", ini.c_str());
+    WritePrivateProfileStringA("Scan", "BatchScan", "ON", ini.c_str());
+    WritePrivateProfileStringA("Scan", "Review", "OFF", ini.c_str());
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());
+    ScanSettings& s = Settings();
+    LoadScanSettings(&s, ini.c_str());
+    DriverEntry<DrvSettings>(13)(&s, s.ScannerType);
+    s.CurrentRasterType = gray ? 2 : 1;
+    s.CurrentRasterFormat = gray ? s.GrayscaleFormat : s.BilevelFormat;
+    snprintf(s.CurrentSaveExt, sizeof s.CurrentSaveExt, "%s", gray ? s.GrayscaleSaveExt : s.BilevelSaveExt);
+
+    // The driver alone: the feeder's pages requested and released.
+    if (!DriverEntry<DrvOpenScanner>(10)(GetModuleHandleA(nullptr), nullptr, s.SystemDir)) return 1;
+    DriverParameter params[kDriverParameterCount] = {};
+    int pages = 0;
+    uint32_t size = 0, width = 0, height = 0;
+    double d0 = Now();
+    for (;;) {
+        RasterPage page{};
+        int32_t status = DriverEntry<DrvScanPage>(11)(&page, params, 0);
+        DriverEntry<DrvNoArgs>(18)();
+        if (status != 0) break;
+        ++pages;
+        size = page.DataSize;
+        width = page.Width;
+        height = page.Height;
+    }
+    double driverTime = Now() - d0;
+
+    // The same number of pages through the whole sequence.
+    ResetScanState();
+    HHOOK hook = SetWindowsHookExA(WH_CBT, AnswerOutOfPaper, nullptr, GetCurrentThreadId());
+    double r0 = Now();
+    StartScanRun();
+    double runTime = Now() - r0;
+    UnhookWindowsHookEx(hook);
+    CloseScanner();
+    RemoveScans(dir);
+    int n = pages ? pages : 1;
+    printf("sanenet %s: %d A4 300-dpi pages %ux%u (%.1f KB each to the module): driver %.1f ms/page, "
+           "through the module %.1f ms/page\n",
+           gray ? "grayscale" : "bilevel", pages, width, height, size / 1024.0, 1000 * driverTime / n,
+           1000 * runTime / n);
+    return pages > 0 ? 0 : 1;
+}
