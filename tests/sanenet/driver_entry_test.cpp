@@ -180,5 +180,30 @@ TEST_F(Entries, AfterTheServerWentAwayTheNextPageReconnects) {
     EXPECT_GT(page_.DataSize, 0u);
 }
 
+TEST_F(Entries, AServerThatAsksForAnAccountGetsTheUserAndThePassword) {
+    Saned guarded;
+    ASSERT_TRUE(guarded.Start(0, "scan:pa55-word:test")) << guarded.Why();
+    struct Case {
+        const char* password;
+        bool opens;
+    } cases[] = {{"pa55-word", true}, {"wrong", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.password);
+        ASSERT_EQ(Load("UserName=scan\r\nResolution=50\r\n", guarded.Port()), 1);
+        ASSERT_EQ(Set(962, c.password), 0);
+        testsupport::DialogAnswerer answers;
+        if (!c.opens) answers.ExpectBox("SANE Network Scanner", "", IDOK);
+        EXPECT_EQ(Open(), c.opens ? 1 : 0);
+        if (c.opens) {
+            EXPECT_EQ(Scan().status, 0);
+            Entry<DrvNoArgs>(18)();
+        } else if (answers.Count() == 1) {
+            EXPECT_NE(answers.Record(0).text.find("ACCESS_DENIED"), std::string::npos) << answers.Record(0).text;
+        }
+        Entry<DrvNoArgs>(12)();
+    }
+    guarded.Stop();
+}
+
 }  // namespace
 }  // namespace sanetest

@@ -35,8 +35,9 @@ const ::testing::Environment* const g_environment =
 
 }  // namespace
 
-bool Saned::Start(int port) {
-    NativeResult r = RunNative(Ctl() + " start " + ShellQuote(SANENET_TEST_STATE) + (port ? " " + std::to_string(port) : ""));
+bool Saned::Start(int port, const std::string& users) {
+    NativeResult r = RunNative((users.empty() ? "" : "SANED_USERS=" + ShellQuote(users) + " ") + Ctl() + " start " +
+                               ShellQuote(SANENET_TEST_STATE) + (port ? " " + std::to_string(port) : ""));
     if (!r.ran || r.exitCode != 0) {
         why_ = r.ran ? r.err : r.why;
         return false;

@@ -15,7 +15,9 @@ namespace sanetest {
 
 class Saned {
 public:
-    bool Start(int port = 0);  // a fresh server on a free port, or on `port`
+    // A fresh server on a free port, or on `port`; with `users`
+    // ("user:password:test") it asks for that account.
+    bool Start(int port = 0, const std::string& users = "");
     void Stop();      // SIGTERM to its process group
     void Kill();      // SIGKILL to its process group: a server that dies
     bool Running() const { return port_ != 0; }
