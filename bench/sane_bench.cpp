@@ -2,7 +2,8 @@
 // the driver alone (its transport and coding) and the whole scan sequence
 // of the module, per page. scripts/bench sane starts saned and times
 // scanimage reading the same pages natively beside it.
-//   sane_bench PORT MODE     MODE is Bilevel or Grayscale
+//   sane_bench PORT MODE [PICTURE]   MODE is Bilevel or Grayscale; PICTURE a test-picture
+//   value ("Solid white" costs the coder nothing)
 #include <windows.h>
 
 #include <cstdio>
@@ -67,7 +68,8 @@ int main(int argc, char** argv) {
     WritePrivateProfileStringA(net, "Resolution", "300", ini.c_str());
     WritePrivateProfileStringA(net, "Area", "A4", ini.c_str());
     WritePrivateProfileStringA(net, "Source", "Automatic Document Feeder", ini.c_str());
-    WritePrivateProfileStringA(net, "Options", "test-picture=Color pattern", ini.c_str());
+    std::string picture = std::string("test-picture=") + (argc > 3 ? argv[3] : "Color pattern");
+    WritePrivateProfileStringA(net, "Options", picture.c_str(), ini.c_str());
     WritePrivateProfileStringA("Scan", "SavePath", dir.c_str(), ini.c_str());
     WritePrivateProfileStringA("Scan", "ImageIgnore", "ON", ini.c_str());
     WritePrivateProfileStringA("Scan", "BilevelFormat", "1001", ini.c_str());
@@ -112,9 +114,9 @@ int main(int argc, char** argv) {
     CloseScanner();
     RemoveScans(dir);
     int n = pages ? pages : 1;
-    printf("sanenet %s: %d A4 300-dpi pages %ux%u (%.1f KB each to the module): driver %.1f ms/page, "
+    printf("sanenet %s, %s: %d A4 300-dpi pages %ux%u (%.1f KB each to the module): driver %.1f ms/page, "
            "through the module %.1f ms/page\n",
-           gray ? "grayscale" : "bilevel", pages, width, height, size / 1024.0, 1000 * driverTime / n,
+           gray ? "grayscale" : "bilevel", picture.c_str() + 13, pages, width, height, size / 1024.0, 1000 * driverTime / n,
            1000 * runTime / n);
     return pages > 0 ? 0 : 1;
 }

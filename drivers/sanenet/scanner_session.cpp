@@ -13,6 +13,7 @@ namespace {
 
 constexpr size_t kReadBytes = 256 * 1024;   // one recv; small reads cost dearly under Wine
 constexpr size_t kBlockBytes = 64 * 1024;   // blocks of a page of unknown length
+constexpr DWORD kPumpEveryMs = 50;
 const char kCaption[] = "SANE Network Scanner";
 
 struct Session {
@@ -305,18 +306,29 @@ Read ReadStream(SOCKET data, std::vector<uint8_t>* image, int32_t* status, std::
     uint32_t left = 0;  // bytes of the current record still to come
     bool wantStatus = false;
     DWORD timeout = static_cast<DWORD>(NetConfig().ReadTimeoutMs);
+    DWORD lastPump = GetTickCount();
     for (;;) {
-        sane::Wait w = sane::WaitSocket(data, false, timeout, PumpUntilStopped, nullptr);
-        if (w == sane::Wait::Stopped) return Read::Stopped;
-        if (w != sane::Wait::Ready) {
-            *why = w == sane::Wait::TimedOut ? "no data came in time" : "the data connection broke";
-            return Read::Lost;
-        }
+        // Read first and wait only when nothing is there: under Wine every wait
+        // and every look at the message queue is a trip to the server.
         int got = recv(data, reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()), 0);
-        if (got == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) continue;
+        if (got == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) {
+            sane::Wait w = sane::WaitSocket(data, false, timeout, PumpUntilStopped, nullptr);
+            if (w == sane::Wait::Stopped) return Read::Stopped;
+            if (w != sane::Wait::Ready) {
+                *why = w == sane::Wait::TimedOut ? "no data came in time" : "the data connection broke";
+                return Read::Lost;
+            }
+            continue;
+        }
         if (got <= 0) {
             *why = "the server closed the data connection before the end of the page";
             return Read::Lost;
+        }
+        // A stream that never waits still lets the dialog's Stop through.
+        DWORD now = GetTickCount();
+        if (now - lastPump >= kPumpEveryMs) {
+            lastPump = now;
+            if (!PumpUntilStopped(nullptr)) return Read::Stopped;
         }
         const uint8_t* p = buffer.data();
         size_t n = static_cast<size_t>(got);
