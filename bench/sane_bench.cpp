@@ -89,6 +89,10 @@ int main(int argc, char** argv) {
     // The driver alone: the feeder's pages requested and released.
     if (!DriverEntry<DrvOpenScanner>(10)(GetModuleHandleA(nullptr), nullptr, s.SystemDir)) return 1;
     DriverParameter params[kDriverParameterCount] = {};
+    // One page first: setting the device's options is paid once a batch, not per page.
+    RasterPage first{};
+    if (DriverEntry<DrvScanPage>(11)(&first, params, 1) != 0) return 1;
+    DriverEntry<DrvNoArgs>(18)();
     int pages = 0;
     uint32_t size = 0, width = 0, height = 0;
     double d0 = Now();
@@ -104,7 +108,7 @@ int main(int argc, char** argv) {
     }
     double driverTime = Now() - d0;
 
-    // The same number of pages through the whole sequence.
+    // The feeder's pages again through the whole sequence.
     ResetScanState();
     HHOOK hook = SetWindowsHookExA(WH_CBT, AnswerOutOfPaper, nullptr, GetCurrentThreadId());
     double r0 = Now();
@@ -114,8 +118,8 @@ int main(int argc, char** argv) {
     CloseScanner();
     RemoveScans(dir);
     int n = pages ? pages : 1;
-    printf("sanenet %s, %s: %d A4 300-dpi pages %ux%u (%.1f KB each to the module): driver %.1f ms/page, "
-           "through the module %.1f ms/page\n",
+    printf("sanenet %s, %s: %d A4 300-dpi pages %ux%u (%.1f KB each to the module): driver %.1f ms/page "
+           "(options set before), through the module %.1f ms/page\n",
            gray ? "grayscale" : "bilevel", picture.c_str() + 13, pages, width, height, size / 1024.0, 1000 * driverTime / n,
            1000 * runTime / n);
     return pages > 0 ? 0 : 1;
