@@ -35,8 +35,9 @@ const ::testing::Environment* const g_environment =
 
 }  // namespace
 
-bool Saned::Start(int port, const std::string& users) {
-    NativeResult r = RunNative((users.empty() ? "" : "SANED_USERS=" + ShellQuote(users) + " ") + Ctl() + " start " +
+bool Saned::Start(int port, const std::string& users, bool logRequests) {
+    NativeResult r = RunNative((users.empty() ? "" : "SANED_USERS=" + ShellQuote(users) + " ") +
+                               (logRequests ? "SANED_DEBUG=4 " : "") + Ctl() + " start " +
                                ShellQuote(SANENET_TEST_STATE) + (port ? " " + std::to_string(port) : ""));
     if (!r.ran || r.exitCode != 0) {
         why_ = r.ran ? r.err : r.why;
@@ -49,6 +50,12 @@ bool Saned::Start(int port, const std::string& users) {
         port_ = 0;
     }
     return port_ != 0;
+}
+
+std::string Saned::Requests() const {
+    NativeResult r = RunNative("sed -n 's/.*process_request: got request \\([0-9]*\\)$/\\1/p' " +
+                               ShellQuote(configDir_ + "/saned.log") + " | tr '\\n' ' '");
+    return r.ran ? r.out : "";
 }
 
 void Saned::Stop() {

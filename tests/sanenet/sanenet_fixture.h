@@ -16,8 +16,11 @@ namespace sanetest {
 class Saned {
 public:
     // A fresh server on a free port, or on `port`; with `users`
-    // ("user:password:test") it asks for that account.
-    bool Start(int port = 0, const std::string& users = "");
+    // ("user:password:test") it asks for that account; `logRequests` logs
+    // every request it gets (see Requests).
+    bool Start(int port = 0, const std::string& users = "", bool logRequests = false);
+    // The codes of the requests logged so far, in order ("2 4 5 7 6 8").
+    std::string Requests() const;
     void Stop();      // SIGTERM to its process group
     void Kill();      // SIGKILL to its process group: a server that dies
     bool Running() const { return port_ != 0; }

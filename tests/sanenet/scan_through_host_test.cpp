@@ -1,5 +1,6 @@
 // Pages from the SANE test device through the driver, the real module and
 // the sample host, against what scanimage reads from the same device.
+#include <algorithm>
 #include <string>
 
 #include "sanenet_fixture.h"
@@ -38,7 +39,9 @@ TEST_F(PagesThroughHost, BilevelAndGrayPagesHoldExactlyTheDevicesPixels) {
 }
 
 TEST_F(PagesThroughHost, AFeederBatchEndsWithOutOfPaperAfterItsTenPages) {
-    WriteIni("Mode=Bilevel\r\nResolution=50\r\nSource=Automatic Document Feeder\r\n");
+    Saned logged;
+    ASSERT_TRUE(logged.Start(0, "", true)) << logged.Why();
+    WriteIni("Mode=Bilevel\r\nResolution=50\r\nSource=Automatic Document Feeder\r\n", logged.Port());
     // Batch on; "Out of Paper" is answered Cancel.
     HostRun run = RunHost("open\nexpect-window\ncheck 10005 on\nanswer 2\nclick 10000\nwait-idle\n"
                           "check 10005 off\nclose\nexpect-closed\n");
@@ -48,6 +51,12 @@ TEST_F(PagesThroughHost, AFeederBatchEndsWithOutOfPaperAfterItsTenPages) {
     std::string dialogs = Dialogs(run.out);
     EXPECT_TRUE(Has(dialogs, "Out of Paper")) << run.out;
     EXPECT_FALSE(Has(dialogs, kCaption)) << dialogs;
+    // One START a page and one for the empty feeder, one CANCEL for the batch.
+    std::string requests = logged.Requests();
+    logged.Stop();
+    size_t from = requests.find("7 ");
+    ASSERT_NE(from, std::string::npos) << requests;
+    EXPECT_EQ(requests.substr(from), "7 6 7 6 7 6 7 6 7 6 7 6 7 6 7 6 7 6 7 6 7 8 ") << requests;
 }
 
 TEST_F(PagesThroughHost, ForcedDeviceStatusesFailThePageWithTheirCause) {
@@ -74,8 +83,11 @@ TEST_F(PagesThroughHost, ForcedDeviceStatusesFailThePageWithTheirCause) {
 }
 
 TEST_F(PagesThroughHost, StopInTheMiddleOfASlowPageCancelsIt) {
+    Saned logged;
+    ASSERT_TRUE(logged.Start(0, "", true)) << logged.Why();
     // Gray at 300 dpi, a fifth of a second after every buffer: the page takes minutes.
-    WriteIni("Mode=Grayscale\r\nResolution=300\r\nOptions=read-delay=yes;read-delay-duration=200000\r\n");
+    WriteIni("Mode=Grayscale\r\nResolution=300\r\nOptions=read-delay=yes;read-delay-duration=200000\r\n",
+             logged.Port());
     HostRun run = RunHost("open\nexpect-window\nclick 10000\nwait 1500\nclick 10000\nwait-idle\n"
                           "param set 960 read-delay=no\nset 10006 SCAN0100\nclick 10000\nwait-idle\n"
                           "close\nexpect-closed\n");
@@ -84,6 +96,16 @@ TEST_F(PagesThroughHost, StopInTheMiddleOfASlowPageCancelsIt) {
     // The stopped page is gone; the device scans the next one at once.
     ASSERT_EQ(run.pages.size(), 1u) << run.out;
     EXPECT_EQ(Dialogs(run.out), "");
+    // Stop cancels the page at once (START, GET_PARAMETERS, CANCEL); the single
+    // page after it is cancelled at the end of its run.
+    std::string requests = logged.Requests();
+    logged.Stop();
+    size_t stop = requests.find("7 6 8 ");
+    ASSERT_NE(stop, std::string::npos) << requests;
+    std::string after = requests.substr(stop + 6);
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), '8'), 2) << requests;
+    ASSERT_GE(after.size(), 6u) << requests;
+    EXPECT_EQ(after.substr(after.size() - 6), "7 6 8 ") << requests;
 }
 
 TEST_F(PagesThroughHost, NoServerRunningFailsCleanly) {
