@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "imgserv/format_list.h"
 #include "raster/raster_save.h"
 #include "raster/raster_writer.h"
@@ -15,13 +16,6 @@
 #include "support/module_instance.h"
 
 namespace {
-double Now() {
-    LARGE_INTEGER f, t;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
 double RawWrite(const std::string& path, const std::vector<unsigned char>& data, DWORD piece) {
     DeleteFileA(path.c_str());  // a new file, like the module's
     double start = Now();

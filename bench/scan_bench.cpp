@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "driver/scan_driver.h"
 #include "iscan/scan_sequence.h"
 #include "iscan/scan_state.h"
@@ -17,30 +18,6 @@
 #include "support/messages.h"
 #include "support/module_instance.h"
 
-namespace {
-double Now() {
-    LARGE_INTEGER f, t;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-// Ends the run at the empty feeder: "Out of Paper" is answered Cancel.
-LRESULT CALLBACK AnswerOutOfPaper(int code, WPARAM wp, LPARAM lp) {
-    if (code == HCBT_ACTIVATE) PostMessageA(reinterpret_cast<HWND>(wp), WM_COMMAND, IDCANCEL, 0);
-    return CallNextHookEx(nullptr, code, wp, lp);
-}
-
-void RemoveScans(const std::string& dir) {
-    WIN32_FIND_DATAA f;
-    HANDLE h = FindFirstFileA((dir + "\\*.*").c_str(), &f);
-    if (h == INVALID_HANDLE_VALUE) return;
-    do {
-        if (!(f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((dir + "\\" + f.cFileName).c_str());
-    } while (FindNextFileA(h, &f));
-    FindClose(h);
-}
-}  // namespace
 
 int main(int argc, char** argv) {
     int pages = argc > 1 ? atoi(argv[1]) : 500;

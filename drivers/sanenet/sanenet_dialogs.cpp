@@ -8,24 +8,10 @@
 #include "sanenet_ids.h"
 #include "sanenet_settings.h"
 #include "scanner_session.h"
+#include "scan_dialog_hook.h"
 #include "support/copy_text.h"
 
 namespace {
-// Touched only on the host's user-interface thread, so no lock.
-HWND g_scanDialog;
-bool g_filling;  // the hook's own writes into controls are not user input
-
-class FillingGuard {
-public:
-    FillingGuard() : previous_(g_filling) { g_filling = true; }
-    ~FillingGuard() { g_filling = previous_; }
-    FillingGuard(const FillingGuard&) = delete;
-    FillingGuard& operator=(const FillingGuard&) = delete;
-
-private:
-    bool previous_;
-};
-
 // Items, and the one whose text is `current` selected (the first when none is).
 void FillList(HWND dialog, int id, const std::vector<std::string>& items, const std::string& current, bool listBox) {
     HWND control = GetDlgItem(dialog, id);
@@ -230,20 +216,8 @@ bool TakePassword(HWND dialog) {
 }  // namespace
 
 LRESULT ScanDialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    (void)lParam;
-    switch (message) {
-        case WM_INITDIALOG:
-            g_scanDialog = dialog;
-            FillScanDialog(dialog);
-            return TRUE;
-        case WM_DESTROY:
-            if (dialog == g_scanDialog) g_scanDialog = nullptr;
-            return FALSE;
-        case WM_COMMAND:
-            if (g_filling) return FALSE;
-            return OnScanDialogCommand(dialog, LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
-    }
-    return FALSE;
+    static const ScanDialogHandlers handlers{FillScanDialog, OnScanDialogCommand};
+    return RunScanDialogHook(handlers, dialog, message, wParam, lParam);
 }
 
 LRESULT ScanOptionsHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -327,6 +301,5 @@ LRESULT SetupOptionsHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 void RefreshScanDialog() {
-    if (g_scanDialog && !IsWindow(g_scanDialog)) g_scanDialog = nullptr;
-    if (g_scanDialog) FillScanDialog(g_scanDialog);
+    if (HWND dialog = ScanDialogWindow()) FillScanDialog(dialog);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "g4_encode.h"
+#include "page_blocks.h"
 #include "sanenet_settings.h"
 #include "support/copy_text.h"
 
@@ -360,13 +361,7 @@ Read ReadStream(SOCKET data, std::vector<uint8_t>* image, int32_t* status, std::
 }
 
 int32_t NextBlock(RasterPage* page) {
-    size_t left = g.data.size() - g.offset;
-    size_t n = left < kBlockBytes ? left : kBlockBytes;
-    *page = g.record;
-    page->Data = g.data.data() + g.offset;
-    page->DataSize = static_cast<uint32_t>(n);
-    g.offset += n;
-    if (g.offset < g.data.size()) return kStatusBlock;
+    if (NextPageBlock(g.data, &g.offset, kBlockBytes, g.record, page)) return kStatusBlock;
     g.blocksPending = false;
     return kStatusPage;
 }
