@@ -3,7 +3,12 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
+
+#include "driver/scan_driver.h"
+#include "support/messages.h"
+#include "support/module_instance.h"
 
 inline double Now() {
     LARGE_INTEGER f, t;
@@ -27,4 +32,25 @@ inline void RemoveScans(const std::string& dir) {
         if (!(f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((dir + "\\" + f.cFileName).c_str());
     } while (FindNextFileA(h, &f));
     FindClose(h);
+}
+
+// The module's state in this process, and the driver bound as the module
+// binds it; false (said on stderr) when it cannot be.
+inline bool BindDriver(const char* dll) {
+    SetModuleInstance(GetModuleHandleA(nullptr));
+    SetMessageContext(GetModuleHandleA(nullptr), nullptr, nullptr);
+    HMODULE driver = LoadLibraryA(dll);
+    if (driver && BindScanDriver(driver, DriverTable())) return true;
+    fprintf(stderr, "%s not bound\n", dll);
+    return false;
+}
+
+// An emptied folder of that name under the temporary directory.
+inline std::string BenchFolder(const char* name) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::string dir = std::string(temp) + name;
+    CreateDirectoryA(dir.c_str(), nullptr);
+    RemoveScans(dir);
+    return dir;
 }

@@ -26,18 +26,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     bool gray = lstrcmpiA(argv[2], "Grayscale") == 0;
-    SetModuleInstance(GetModuleHandleA(nullptr));
-    SetMessageContext(GetModuleHandleA(nullptr), nullptr, nullptr);
-    HMODULE driver = LoadLibraryA("sanenet.dll");
-    if (!driver || !BindScanDriver(driver, DriverTable())) {
-        fprintf(stderr, "sanenet.dll not bound\n");
-        return 1;
-    }
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    std::string dir = std::string(temp) + "sane_bench";
-    CreateDirectoryA(dir.c_str(), nullptr);
-    RemoveScans(dir);
+    if (!BindDriver("sanenet.dll")) return 1;
+    std::string dir = BenchFolder("sane_bench");
     std::string ini = dir + "\\bench.ini";
     const char* net = "SaneNetwork";
     WritePrivateProfileStringA(net, "Port", argv[1], ini.c_str());

@@ -21,18 +21,8 @@
 
 int main(int argc, char** argv) {
     int pages = argc > 1 ? atoi(argv[1]) : 500;
-    SetModuleInstance(GetModuleHandleA(nullptr));
-    SetMessageContext(GetModuleHandleA(nullptr), nullptr, nullptr);
-    HMODULE driver = LoadLibraryA("vscan.dll");
-    if (!driver || !BindScanDriver(driver, DriverTable())) {
-        fprintf(stderr, "vscan.dll not bound\n");
-        return 1;
-    }
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    std::string dir = std::string(temp) + "scan_bench";
-    CreateDirectoryA(dir.c_str(), nullptr);
-    RemoveScans(dir);
+    if (!BindDriver("vscan.dll")) return 1;
+    std::string dir = BenchFolder("scan_bench");
     std::string ini = dir + "\\bench.ini";
     WritePrivateProfileStringA("VirtualScanner", "Source", "TestPage", ini.c_str());
     WritePrivateProfileStringA("VirtualScanner", "TestPages", std::to_string(pages).c_str(), ini.c_str());
