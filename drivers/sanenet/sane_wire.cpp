@@ -67,6 +67,9 @@ SOCKET ConnectTo(const char* host, uint16_t port, DWORD timeoutMs, std::string* 
         freeaddrinfo(found);
         return INVALID_SOCKET;
     }
+    // A large receive buffer: pages stream in with fewer wake-ups.
+    int buffer = 4 * 1024 * 1024;
+    setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&buffer), sizeof buffer);
     // Non-blocking throughout: every wait goes through select with a bound.
     u_long on = 1;
     ioctlsocket(s, FIONBIO, &on);

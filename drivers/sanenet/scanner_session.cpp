@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr size_t kReadBytes = 256 * 1024;   // one recv; small reads cost dearly under Wine
+constexpr size_t kReadBytes = 1024 * 1024;  // one recv; small reads cost dearly under Wine
 constexpr size_t kBlockBytes = 64 * 1024;   // blocks of a page of unknown length
 constexpr DWORD kPumpEveryMs = 50;
 const char kCaption[] = "SANE Network Scanner";
