@@ -15,6 +15,8 @@ namespace {
 constexpr size_t kReadBytes = 1024 * 1024;  // one recv; small reads cost dearly under Wine
 constexpr size_t kBlockBytes = 64 * 1024;   // blocks of a page of unknown length
 constexpr DWORD kPumpEveryMs = 50;
+// More than any page of a 32-bit process: a server that sends more is not believed.
+constexpr size_t kMaxPageBytes = 512u * 1024 * 1024;
 const char kCaption[] = "SANE Network Scanner";
 
 struct Session {
@@ -299,6 +301,13 @@ void Cancel() {
 
 enum class Read { Done, Stopped, Lost };
 
+// The data connection, closed on every return.
+struct SocketGuard {
+    SOCKET s;
+    ~SocketGuard() { Close(); }
+    void Close() { sane::CloseSocket(&s); }
+};
+
 // The record stream of one page into `image`; `status` is the device's end status.
 Read ReadStream(SOCKET data, std::vector<uint8_t>* image, int32_t* status, std::string* why) {
     std::vector<uint8_t> buffer(kReadBytes);
@@ -340,6 +349,10 @@ Read ReadStream(SOCKET data, std::vector<uint8_t>* image, int32_t* status, std::
             }
             if (left > 0) {
                 size_t take = n < left ? n : left;
+                if (image->size() + take > kMaxPageBytes) {
+                    *why = "the server sent more data than a page can hold";
+                    return Read::Lost;
+                }
                 image->insert(image->end(), p, p + take);
                 p += take;
                 n -= take;
@@ -439,9 +452,9 @@ int32_t ScanPage(RasterPage* page) {
         return kStatusFailed;
     }
     // The server waits for the data connection only briefly.
-    SOCKET data = sane::ConnectTo(g.client.Connection().Host().c_str(), port,
-                                  static_cast<DWORD>(NetConfig().ConnectTimeoutMs), &why);
-    if (data == INVALID_SOCKET) {
+    SocketGuard data{sane::ConnectTo(g.client.Connection().Host().c_str(), port,
+                                     static_cast<DWORD>(NetConfig().ConnectTimeoutMs), &why)};
+    if (data.s == INVALID_SOCKET) {
         g.lastStart = sane::kIoError;
         Box("The data connection to the SANE server at " + Server() + " failed: " + why + ".");
         Cancel();
@@ -450,7 +463,6 @@ int32_t ScanPage(RasterPage* page) {
     sane::Parameters params;
     status = g.client.GetParameters(g.handle, &params);
     if (status != sane::kGood) {
-        sane::CloseSocket(&data);
         if (status == sane::kConnectionLost) {
             ConnectionFailed("when the page was described");
         } else {
@@ -460,19 +472,27 @@ int32_t ScanPage(RasterPage* page) {
         return kStatusFailed;
     }
     if (params.format != sane::kFrameGray || (params.depth != 1 && params.depth != 8)) {
-        sane::CloseSocket(&data);
         Cancel();
         Box("The scanner sends pages the driver cannot take (frame " + std::to_string(params.format) + ", depth " +
             std::to_string(params.depth) + "): choose black and white or grayscale.");
         return kStatusFailed;
     }
     std::vector<uint8_t> image;
-    if (params.lines > 0) image.reserve(static_cast<size_t>(params.lines) * static_cast<size_t>(params.bytesPerLine));
+    uint64_t expected = params.lines > 0 && params.bytesPerLine > 0
+                            ? static_cast<uint64_t>(params.lines) * static_cast<uint64_t>(params.bytesPerLine)
+                            : 0;
+    if (expected <= kMaxPageBytes) image.reserve(static_cast<size_t>(expected));
     int32_t endStatus = sane::kEof;
-    g.inPage = true;
-    Read r = ReadStream(data, &image, &endStatus, &why);
-    g.inPage = false;
-    sane::CloseSocket(&data);
+    Read r;
+    {
+        // Dialogs pumped meanwhile must not reopen the device under the page.
+        struct InPage {
+            InPage() { g.inPage = true; }
+            ~InPage() { g.inPage = false; }
+        } inPage;
+        r = ReadStream(data.s, &image, &endStatus, &why);
+    }
+    data.Close();
     if (r == Read::Stopped || (g.stop && r != Read::Done)) {
         Cancel();
         return kStatusStopped;
