@@ -2,6 +2,7 @@
 // the sample host, against what scanimage reads from the same device.
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "sanenet_fixture.h"
 
@@ -106,6 +107,24 @@ TEST_F(PagesThroughHost, StopInTheMiddleOfASlowPageCancelsIt) {
     EXPECT_EQ(std::count(requests.begin(), requests.end(), '8'), 2) << requests;
     ASSERT_GE(after.size(), 6u) << requests;
     EXPECT_EQ(after.substr(after.size() - 6), "7 6 8 ") << requests;
+}
+
+TEST_F(PagesThroughHost, SetupOptionsListsTheServersChoicesAndKeepsWhatIsPicked) {
+    WriteIni("Device=test:0\r\nMode=Bilevel\r\nResolution=50\r\n");
+    // Setup... opens the module's Setup Options procedure on the driver's template.
+    HostRun run = RunHost("open\nexpect-window\nclick 2120\nexpect-modal\nselect 2107 Automatic Document Feeder\n"
+                          "select 2108 Grayscale\nselect 2109 150\nclick 1\nwait 300\nclose\nexpect-closed\n");
+    ASSERT_TRUE(run.ran);
+    EXPECT_EQ(run.exitCode, 0u) << run.out;
+    EXPECT_TRUE(Has(run.out, "\"Options - Noname frontend-tester (test:0)\"")) << run.out;
+    testsupport::FlushProfileCache(ini_);
+    char value[64];
+    const std::pair<const char*, const char*> keys[] = {
+        {"Source", "Automatic Document Feeder"}, {"Mode", "Grayscale"}, {"Resolution", "150"}, {"Device", "test:0"}};
+    for (const auto& k : keys) {
+        GetPrivateProfileStringA("SaneNetwork", k.first, "", value, sizeof value, ini_.c_str());
+        EXPECT_STREQ(value, k.second) << k.first;
+    }
 }
 
 TEST_F(PagesThroughHost, NoServerRunningFailsCleanly) {
