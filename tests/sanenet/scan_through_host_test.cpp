@@ -19,21 +19,25 @@ bool Has(const std::string& text, const std::string& part) { return text.find(pa
 using PagesThroughHost = SanenetTest;
 
 TEST_F(PagesThroughHost, BilevelAndGrayPagesHoldExactlyTheDevicesPixels) {
+    // The hand scanner sends pages of unknown length: the driver hands them over in blocks.
     struct Case {
         const char* mode;
+        const char* options;
         const char* native;
-        const char* compression;
-    } cases[] = {{"Bilevel", "--mode Gray --depth 1", "CCITT Group 4"}, {"Grayscale", "--mode Gray --depth 8", "None"}};
+    } cases[] = {{"Bilevel", "", "--mode Gray --depth 1 -l 0 -t 0 -x 210 -y 297"},
+                 {"Grayscale", "", "--mode Gray --depth 8 -l 0 -t 0 -x 210 -y 297"},
+                 {"Bilevel", ";hand-scanner=yes", "--mode Gray --depth 1 --hand-scanner=yes"},
+                 {"Grayscale", ";hand-scanner=yes", "--mode Gray --depth 8 --hand-scanner=yes"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.mode);
-        WriteIni(std::string("Mode=") + c.mode + "\r\nResolution=150\r\nOptions=test-picture=Color pattern\r\n");
+        SCOPED_TRACE(std::string(c.mode) + c.options);
+        WriteIni(std::string("Mode=") + c.mode + "\r\nResolution=150\r\nOptions=test-picture=Color pattern" +
+                 c.options + "\r\n");
         HostRun run = RunHost(kOnePage);
         ASSERT_TRUE(run.ran);
         EXPECT_EQ(run.exitCode, 0u) << run.out;
         ASSERT_EQ(run.pages.size(), 1u) << run.out;
         EXPECT_EQ(CompareWithScanimage(run.pages[0], std::string(c.native) +
-                                                         " --resolution 150 --test-picture 'Color pattern' "
-                                                         "-l 0 -t 0 -x 210 -y 297"),
+                                                         " --resolution 150 --test-picture 'Color pattern'"),
                   "");
         DeleteFileA((scans_ + "\\" + run.pages[0]).c_str());
     }
@@ -65,6 +69,7 @@ TEST_F(PagesThroughHost, ForcedDeviceStatusesFailThePageWithTheirCause) {
         const char* status;
         const char* cause;
     } cases[] = {{"SANE_STATUS_JAMMED", "paper jam (JAMMED)"},
+                 {"SANE_STATUS_DEVICE_BUSY", "is busy (DEVICE_BUSY)"},
                  {"SANE_STATUS_COVER_OPEN", "cover is open (COVER_OPEN)"},
                  {"SANE_STATUS_IO_ERROR", "input/output error (IO_ERROR)"}};
     for (const Case& c : cases) {
