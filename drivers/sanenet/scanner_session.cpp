@@ -302,10 +302,15 @@ void Cancel() {
 enum class Read { Done, Stopped, Lost };
 
 // The data connection, closed on every return.
-struct SocketGuard {
-    SOCKET s;
+class SocketGuard {
+public:
+    explicit SocketGuard(SOCKET socket) : s(socket) {}
     ~SocketGuard() { Close(); }
+    SocketGuard(const SocketGuard&) = delete;
+    SocketGuard& operator=(const SocketGuard&) = delete;
     void Close() { sane::CloseSocket(&s); }
+
+    SOCKET s;
 };
 
 // The record stream of one page into `image`; `status` is the device's end status.
@@ -452,8 +457,8 @@ int32_t ScanPage(RasterPage* page) {
         return kStatusFailed;
     }
     // The server waits for the data connection only briefly.
-    SocketGuard data{sane::ConnectTo(g.client.Connection().Host().c_str(), port,
-                                     static_cast<DWORD>(NetConfig().ConnectTimeoutMs), &why)};
+    SocketGuard data(sane::ConnectTo(g.client.Connection().Host().c_str(), port,
+                                     static_cast<DWORD>(NetConfig().ConnectTimeoutMs), &why));
     if (data.s == INVALID_SOCKET) {
         g.lastStart = sane::kIoError;
         Box("The data connection to the SANE server at " + Server() + " failed: " + why + ".");
@@ -489,6 +494,8 @@ int32_t ScanPage(RasterPage* page) {
         struct InPage {
             InPage() { g.inPage = true; }
             ~InPage() { g.inPage = false; }
+            InPage(const InPage&) = delete;
+            InPage& operator=(const InPage&) = delete;
         } inPage;
         r = ReadStream(data.s, &image, &endStatus, &why);
     }
