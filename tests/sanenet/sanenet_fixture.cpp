@@ -59,13 +59,13 @@ std::string Saned::Requests() const {
 }
 
 void Saned::Stop() {
-    if (!pgid_.empty()) RunNative(Ctl() + " stop " + pgid_);
+    if (!pgid_.empty()) RunNative(Ctl() + " stop " + pgid_ + " " + ShellQuote(configDir_));
     pgid_.clear();
     port_ = 0;
 }
 
 void Saned::Kill() {
-    if (!pgid_.empty()) RunNative(Ctl() + " kill " + pgid_);
+    if (!pgid_.empty()) RunNative(Ctl() + " kill " + pgid_ + " " + ShellQuote(configDir_));
     pgid_.clear();
     port_ = 0;
 }

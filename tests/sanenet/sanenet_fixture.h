@@ -13,8 +13,14 @@
 
 namespace sanetest {
 
+// Stopped at the latest when the object goes, also when a test fails.
 class Saned {
 public:
+    Saned() = default;
+    ~Saned() { Stop(); }
+    Saned(const Saned&) = delete;
+    Saned& operator=(const Saned&) = delete;
+
     // A fresh server on a free port, or on `port`; with `users`
     // ("user:password:test") it asks for that account; `logRequests` logs
     // every request it gets (see Requests).
