@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "raster/bit_reverse.h"
 #include "settings/format_list.h"
 #include "raster/raster_save.h"
@@ -20,20 +21,6 @@
 
 namespace {
 constexpr DWORD kPiece = 16384;
-
-double Now() {
-    LARGE_INTEGER f, t;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 bool WriteAll(HANDLE h, const unsigned char* p, DWORD n) {
     DWORD w = 0;

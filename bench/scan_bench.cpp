@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "driver/scan_driver.h"
 #include "iscan/scan_sequence.h"
 #include "iscan/scan_state.h"
@@ -24,24 +25,6 @@
 #include "support/module_instance.h"
 
 namespace {
-double Now() {
-    static double unit = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return 1.0 / static_cast<double>(f.QuadPart);
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) * unit;
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 // The driver's time so far, and for each page request the wall and driver clocks at its start.
 double g_driverTime = 0;
 std::vector<double> g_pageWall, g_pageDriver;
@@ -89,12 +72,6 @@ void WrapDriver() {
     Wrap<20>(DrvPreparePage());
 }
 
-// Ends the run at the empty feeder: "Out of Paper" is answered Cancel.
-LRESULT CALLBACK AnswerOutOfPaper(int code, WPARAM wp, LPARAM lp) {
-    if (code == HCBT_ACTIVATE) PostMessageA(reinterpret_cast<HWND>(wp), WM_COMMAND, IDCANCEL, 0);
-    return CallNextHookEx(nullptr, code, wp, lp);
-}
-
 size_t CountFiles(const std::string& dir) {
     WIN32_FIND_DATAA f;
     HANDLE h = FindFirstFileA((dir + "\\*.*").c_str(), &f);
@@ -105,16 +82,6 @@ size_t CountFiles(const std::string& dir) {
     } while (FindNextFileA(h, &f));
     FindClose(h);
     return n;
-}
-
-void RemoveFiles(const std::string& dir, const char* pattern) {
-    WIN32_FIND_DATAA f;
-    HANDLE h = FindFirstFileA((dir + "\\" + pattern).c_str(), &f);
-    if (h == INVALID_HANDLE_VALUE) return;
-    do {
-        if (!(f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((dir + "\\" + f.cFileName).c_str());
-    } while (FindNextFileA(h, &f));
-    FindClose(h);
 }
 
 // The folder holds `files` files: earlier pages and stand-ins for older documents.
@@ -175,20 +142,12 @@ int main(int argc, char** argv) {
     int pages = argc > 1 + lookups ? atoi(argv[1 + lookups]) : (lookups ? 20 : 150);
     if (!lookups && pages < 101) pages = 101;
     if (pages < 1) pages = 1;
-    SetModuleInstance(GetModuleHandleA(nullptr));
-    SetMessageContext(GetModuleHandleA(nullptr), nullptr, nullptr);
-    HMODULE driver = LoadLibraryA("vscan.dll");
-    if (!driver || !BindScanDriver(driver, DriverTable())) {
-        fprintf(stderr, "vscan.dll not bound\n");
-        return 1;
-    }
+    if (!BindDriver("vscan.dll")) return 1;
     WrapDriver();
+    std::string dir = BenchFolder("scan_bench");
+    // The INI file lies beside the folder: it is not one of the folder's files.
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
-    std::string dir = std::string(temp) + "scan_bench";
-    CreateDirectoryA(dir.c_str(), nullptr);
-    RemoveFiles(dir, "*.*");
-    // The INI file lies beside the folder: it is not one of the folder's files.
     std::string ini = std::string(temp) + "scan_bench.ini";
     DeleteFileA(ini.c_str());
     WritePrivateProfileStringA("VirtualScanner", "Source", "TestPage", ini.c_str());

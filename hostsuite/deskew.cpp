@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "../drivers/vscan/g4_codes.h"
+#include "../drivers/common/g4_codes.h"
 
 namespace deskew {
 namespace {

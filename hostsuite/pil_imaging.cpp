@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../drivers/vscan/g4_encode.h"
+#include "../drivers/common/g4_encode.h"
 #include "deskew.h"
 #include "host_suite.h"
 #include "imaging_objects.h"

@@ -6,26 +6,11 @@
 #include "driver_settings.h"
 #include "feeder.h"
 #include "page_delivery.h"
+#include "scan_dialog_hook.h"
 #include "support/copy_text.h"
 #include "vscan_ids.h"
 
 namespace {
-// Touched only on the host's user-interface thread, so no lock.
-HWND g_scanDialog;
-bool g_filling;  // the hook's own writes into controls are not user input
-
-// Clears g_filling on every return.
-class FillingGuard {
-public:
-    FillingGuard() : previous_(g_filling) { g_filling = true; }
-    ~FillingGuard() { g_filling = previous_; }
-    FillingGuard(const FillingGuard&) = delete;
-    FillingGuard& operator=(const FillingGuard&) = delete;
-
-private:
-    bool previous_;
-};
-
 void Enable(HWND dialog, int id, bool on) {
     if (HWND control = GetDlgItem(dialog, id)) EnableWindow(control, on ? TRUE : FALSE);
 }
@@ -154,20 +139,8 @@ void ShowFolderCount(HWND dialog) {
 }  // namespace
 
 LRESULT ScanDialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    (void)lParam;
-    switch (message) {
-        case WM_INITDIALOG:
-            g_scanDialog = dialog;
-            FillScanDialog(dialog);
-            return TRUE;
-        case WM_DESTROY:
-            if (dialog == g_scanDialog) g_scanDialog = nullptr;
-            return FALSE;
-        case WM_COMMAND:
-            if (g_filling) return FALSE;
-            return OnScanDialogCommand(dialog, LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
-    }
-    return FALSE;
+    static const ScanDialogHandlers handlers{FillScanDialog, OnScanDialogCommand};
+    return RunScanDialogHook(handlers, dialog, message, wParam, lParam);
 }
 
 LRESULT ScanOptionsHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -235,11 +208,6 @@ LRESULT SetupOptionsHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
             return FALSE;
     }
     return FALSE;
-}
-
-HWND ScanDialogWindow() {
-    if (g_scanDialog && !IsWindow(g_scanDialog)) g_scanDialog = nullptr;
-    return g_scanDialog;
 }
 
 void RefreshScanDialog() {

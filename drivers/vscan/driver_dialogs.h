@@ -4,11 +4,11 @@
 #pragma once
 #include <windows.h>
 
+#include "scan_dialog_hook.h"  // ScanDialogWindow: the scan dialog while it exists, else null
+
 LRESULT ScanDialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ScanOptionsHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SetupOptionsHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The scan dialog while it exists, else null.
-HWND ScanDialogWindow();
 // Shows the settings again in the open scan dialog after a change made elsewhere.
 void RefreshScanDialog();

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 
+#include "profile_section.h"
 #include "support/copy_text.h"
 
 namespace {
@@ -56,57 +56,9 @@ int32_t SnapResolution(int32_t dpi, int32_t scanner) {
 }
 
 // Reads and writes section "VirtualScanner" of one INI file.
-class Profile {
+class Profile : public ProfileSection {
 public:
-    explicit Profile(const char* file) : file_(file) {}
-
-    void Text(const char* key, char* out, size_t n) {
-        char value[1025];
-        DWORD got = GetPrivateProfileStringA(kSection, key, "", value, sizeof value, file_);
-        // Absent, empty or too long: the default stays, never a cut path.
-        if (got == 0 || got >= sizeof value - 1 || strlen(value) >= n) return;
-        CopyTextN(out, n, value);
-    }
-    void Number(const char* key, int32_t& field) {
-        char value[32];
-        GetPrivateProfileStringA(kSection, key, "", value, sizeof value, file_);
-        char* end = nullptr;
-        long v = strtol(value, &end, 10);
-        if (end != value && *end == '\0') field = static_cast<int32_t>(v);
-    }
-    void Switch(const char* key, bool& field) {
-        char value[16];
-        GetPrivateProfileStringA(kSection, key, "", value, sizeof value, file_);
-        for (const char* on : {"ON", "1", "YES", "TRUE"})
-            if (lstrcmpiA(value, on) == 0) field = true;
-        for (const char* off : {"OFF", "0", "NO", "FALSE"})
-            if (lstrcmpiA(value, off) == 0) field = false;
-    }
-    template <size_t N>
-    void Word(const char* key, const char* const (&words)[N], int32_t& field) {
-        char value[64];
-        GetPrivateProfileStringA(kSection, key, "", value, sizeof value, file_);
-        for (size_t i = 0; i < N; ++i)
-            if (lstrcmpiA(value, words[i]) == 0) field = static_cast<int32_t>(i);
-    }
-
-    void PutText(const char* key, const char* value) {
-        ok_ &= WritePrivateProfileStringA(kSection, key, value, file_) != 0;
-    }
-    void PutNumber(const char* key, int32_t value) {
-        char text[16];
-        snprintf(text, sizeof text, "%ld", static_cast<long>(value));
-        PutText(key, text);
-    }
-    void PutSwitch(const char* key, bool value) { PutText(key, value ? "ON" : "OFF"); }
-    // Test keys are written only while they differ from their default, so an
-    // operator's file keeps none of them.
-    void PutTestText(const char* key, const char* value) { PutText(key, *value ? value : nullptr); }
-    bool Ok() const { return ok_; }
-
-private:
-    const char* file_;
-    bool ok_ = true;
+    explicit Profile(const char* file) : ProfileSection(file, kSection) {}
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "driver_settings.h"
 #include "feeder.h"
 #include "g4_encode.h"
+#include "page_blocks.h"
 #include "page_file.h"
 #include "page_render.h"
 #include "support/copy_text.h"
@@ -54,14 +55,7 @@ int32_t ScanSheet(const VirtualSettings& s, const Sheet& sheet, GrayImage* gray)
 
 int32_t NextBlock(RasterPage* page) {
     ScannerState& g = g_state;
-    size_t left = g.data.size() - g.offset;
-    size_t block = static_cast<size_t>(Settings().BlockSize);
-    size_t n = left < block ? left : block;
-    *page = g.record;
-    page->Data = g.data.data() + g.offset;
-    page->DataSize = static_cast<uint32_t>(n);
-    g.offset += n;
-    if (g.offset < g.data.size()) return kStatusBlock;
+    if (NextPageBlock(g.data, &g.offset, static_cast<size_t>(Settings().BlockSize), g.record, page)) return kStatusBlock;
     g.blocksPending = false;
     return g.finalStatus;
 }

@@ -1,0 +1,251 @@
+// The SANE network driver's entry points, ordinals 9 to 26 of sanenet.def.
+// Each one is a thin door into the files that own the work; no exception
+// leaves here.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "driver/driver_records.h"
+#include "raster/raster_page.h"
+#include "sane_protocol.h"
+#include "sanenet_dialogs.h"
+#include "sanenet_parameters.h"
+#include "sanenet_settings.h"
+#include "scanner_session.h"
+#include "settings/scan_settings.h"
+#include "support/copy_text.h"
+
+namespace {
+HINSTANCE g_instance;
+// The list the module reads through DriverInfo; it must outlive every call.
+std::vector<uint8_t> g_scannerList;
+// The module's own record, handed over at loading: whether a run is a batch.
+const ScanSettings* g_moduleSettings;
+
+constexpr size_t kVersionBytes = 1024;
+const char kDriverVersion[] = "SANE network scan driver 1.0 (network protocol 3)";
+
+template <size_t N>
+void FieldText(char (&dst)[N], const char (&field)[N]) {
+    size_t n = strnlen(field, N - 1);
+    memcpy(dst, field, n);
+    dst[n] = '\0';
+}
+
+void FillScannerList() {
+    const std::vector<sane::Device>& devices = KnownDevices();
+    std::vector<std::string> texts;
+    for (const sane::Device& d : devices) texts.push_back(DeviceText(d));
+    if (texts.empty()) {
+        const NetSettings& s = NetConfig();
+        texts.push_back(std::string(s.Device[0] ? s.Device : "SANE device") + " at " + s.Host + ":" +
+                        std::to_string(s.Port));
+    }
+    g_scannerList.assign(texts.size() * kScannerEntryBytes, 0);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        uint8_t* entry = g_scannerList.data() + i * kScannerEntryBytes;
+        CopyTextN(reinterpret_cast<char*>(entry), kScannerEntryText, devices.empty() ? "" : devices[i].name.c_str());
+        CopyTextN(reinterpret_cast<char*>(entry + kScannerEntryText), kScannerEntryBytes - kScannerEntryText,
+                  texts[i].c_str());
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) g_instance = instance;
+    return TRUE;
+}
+
+int32_t WINAPI SN_GetInfo(DriverInfo* info) {
+    if (!info) return 0;
+    try {
+        memset(info, 0, sizeof *info);
+        FillScannerList();
+        // Driver-owned bytes: the driver's name, then the number of list entries.
+        CopyTextN(reinterpret_cast<char*>(info->DriverOwned), sizeof info->DriverOwned, "SANE Network Scanner");
+        uint16_t count = static_cast<uint16_t>(g_scannerList.size() / kScannerEntryBytes);
+        memcpy(info->DriverOwned2, &count, sizeof count);
+        info->ScannerList = g_scannerList.data();
+        int current = CurrentDeviceIndex();
+        info->CurrentScanner = static_cast<uint16_t>(current < count ? current : 0);
+        info->ResourceModule = g_instance;
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int32_t WINAPI SN_OpenScanner(HINSTANCE instance, HWND dialog, const char* systemDir) {
+    (void)instance;
+    (void)systemDir;
+    try {
+        return OpenScanner(dialog) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int32_t WINAPI SN_ScanPage(void* page, DriverParameter* params, int32_t first) {
+    (void)params;
+    (void)first;
+    try {
+        return ScanPage(static_cast<RasterPage*>(page));
+    } catch (...) {
+        return kStatusFailed;  // mostly no memory for a large page
+    }
+}
+
+int32_t WINAPI SN_CloseScanner(void) {
+    try {
+        CloseScanner();
+    } catch (...) {
+    }
+    return 1;
+}
+
+int32_t WINAPI SN_LoadSettings(void* settings, const char* scannerType) {
+    (void)scannerType;
+    if (!settings) return 0;
+    try {
+        g_moduleSettings = static_cast<const ScanSettings*>(settings);
+        char ini[sizeof g_moduleSettings->IniFileName];
+        FieldText(ini, g_moduleSettings->IniFileName);
+        bool loaded = LoadNetSettings(ini);
+        InvalidateOptions();
+        return loaded ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int32_t WINAPI SN_SaveSettings(void* settings, const char* scannerType) {
+    (void)scannerType;
+    if (!settings) return 0;
+    try {
+        const ScanSettings* record = static_cast<const ScanSettings*>(settings);
+        char ini[sizeof record->IniFileName];
+        FieldText(ini, record->IniFileName);
+        return SaveNetSettings(ini) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+// Bound by the module, never called.
+int32_t WINAPI SN_Reserved15(void) { return 0; }
+int32_t WINAPI SN_Reserved16(void) { return 0; }
+
+LRESULT WINAPI SN_ScanDialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        return ScanDialogHook(dialog, message, wParam, lParam);
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+int32_t WINAPI SN_EndPage(void) {
+    try {
+        RunKind run;
+        run.batch = g_moduleSettings && (g_moduleSettings->BatchScan || g_moduleSettings->Multipage);
+        EndPage(run);
+    } catch (...) {
+    }
+    return 1;
+}
+
+int32_t WINAPI SN_AbortScan(void) {
+    try {
+        StopScan();
+    } catch (...) {
+    }
+    return 1;
+}
+
+int32_t WINAPI SN_PreparePage(DriverParameter* params, int32_t count) {
+    (void)params;
+    (void)count;
+    return 0;
+}
+
+LRESULT WINAPI SN_ScanOptionsHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        return ScanOptionsHook(dialog, message, wParam, lParam);
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+int32_t WINAPI SN_GetRasterType(int32_t* rasterType) {
+    if (!rasterType) return 0;
+    *rasterType = NetConfig().Mode == kModeBilevel ? 1 : 2;
+    return 1;
+}
+
+LRESULT WINAPI SN_SetupOptionsHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        return SetupOptionsHook(dialog, message, wParam, lParam);
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+int32_t WINAPI SN_GetVersion(char* first, char* second) {
+    try {
+        if (first) CopyTextN(first, kVersionBytes, kDriverVersion);
+        if (second) {
+            const NetSettings& s = NetConfig();
+            std::string device = DeviceDescription();
+            std::string text = (device.empty() ? std::string("no device") : device) + " at " + s.Host + ":" +
+                               std::to_string(s.Port);
+            CopyTextN(second, kVersionBytes, text.c_str());
+        }
+    } catch (...) {
+    }
+    return 1;
+}
+
+int32_t WINAPI SN_GetParameter(int32_t id, char* out) {
+    try {
+        return GetDriverParameter(id, out);
+    } catch (...) {
+        return 1;
+    }
+}
+
+int32_t WINAPI SN_SetParameter(int32_t id, const char* value) {
+    try {
+        return SetDriverParameter(id, value);
+    } catch (...) {
+        return 1;
+    }
+}
+
+}  // extern "C"
+
+// The entry points must keep the types the module calls them through.
+static_assert(std::is_same_v<decltype(&SN_GetInfo), DrvGetInfo>, "ordinal 9");
+static_assert(std::is_same_v<decltype(&SN_OpenScanner), DrvOpenScanner>, "ordinal 10");
+static_assert(std::is_same_v<decltype(&SN_ScanPage), DrvScanPage>, "ordinal 11");
+static_assert(std::is_same_v<decltype(&SN_CloseScanner), DrvNoArgs>, "ordinal 12");
+static_assert(std::is_same_v<decltype(&SN_LoadSettings), DrvSettings>, "ordinal 13");
+static_assert(std::is_same_v<decltype(&SN_SaveSettings), DrvSettings>, "ordinal 14");
+static_assert(std::is_same_v<decltype(&SN_Reserved15), DrvNoArgs>, "ordinal 15");
+static_assert(std::is_same_v<decltype(&SN_Reserved16), DrvNoArgs>, "ordinal 16");
+static_assert(std::is_same_v<decltype(&SN_ScanDialogHook), DrvDialogHook>, "ordinal 17");
+static_assert(std::is_same_v<decltype(&SN_EndPage), DrvNoArgs>, "ordinal 18");
+static_assert(std::is_same_v<decltype(&SN_AbortScan), DrvNoArgs>, "ordinal 19");
+static_assert(std::is_same_v<decltype(&SN_PreparePage), DrvPreparePage>, "ordinal 20");
+static_assert(std::is_same_v<decltype(&SN_ScanOptionsHook), DrvDialogHook>, "ordinal 21");
+static_assert(std::is_same_v<decltype(&SN_GetRasterType), DrvRasterType>, "ordinal 22");
+static_assert(std::is_same_v<decltype(&SN_SetupOptionsHook), DrvDialogHook>, "ordinal 23");
+static_assert(std::is_same_v<decltype(&SN_GetVersion), DrvVersion>, "ordinal 24");
+static_assert(std::is_same_v<decltype(&SN_GetParameter), DrvGetParameter>, "ordinal 25");
+static_assert(std::is_same_v<decltype(&SN_SetParameter), DrvSetParameter>, "ordinal 26");

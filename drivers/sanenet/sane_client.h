@@ -1,0 +1,80 @@
+// The remote procedures of the SANE network protocol over one control
+// connection. Results are SANE statuses; kConnectionLost when the connection
+// failed (Wire().Error() says how).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sane_protocol.h"
+#include "sane_wire.h"
+
+namespace sane {
+
+struct Device {
+    std::string name, vendor, model, type;
+};
+
+struct OptionDescriptor {
+    std::string name, title, desc;
+    int32_t type = 0, unit = 0, size = 0, cap = 0;
+    int32_t constraint = kNoConstraint;
+    int32_t min = 0, max = 0, quant = 0;  // kRange
+    std::vector<int32_t> words;          // kWordList
+    std::vector<std::string> strings;    // kStringList
+    bool Active() const { return (cap & kCapInactive) == 0; }
+};
+
+// An option's value as it travels: words for BOOL, INT and FIXED, bytes for STRING.
+struct OptionValue {
+    std::vector<int32_t> words;
+    std::string text;
+};
+
+struct Parameters {
+    int32_t format = 0, lastFrame = 0, bytesPerLine = 0, pixelsPerLine = 0, lines = 0, depth = 0;
+};
+
+// Who the server is told is asking, and the password should it ask.
+struct Credentials {
+    std::string user;
+    std::string password;  // held only while needed; never logged
+};
+
+class Client {
+public:
+    Wire& Connection() { return wire_; }
+    bool Connected() const { return wire_.Connected(); }
+
+    // Connects and sends INIT.
+    int32_t Connect(const char* host, uint16_t port, DWORD connectMs, DWORD readMs, const Credentials& who);
+    // EXIT, then the connection is closed.
+    void Disconnect();
+
+    int32_t GetDevices(std::vector<Device>* devices);
+    int32_t Open(const char* device, int32_t* handle);
+    int32_t Close(int32_t handle);
+    int32_t GetOptions(int32_t handle, std::vector<OptionDescriptor>* options);
+    // Get or set option `index`; on set, `info` receives the reply's flags and
+    // `value` the value the device took.
+    int32_t Control(int32_t handle, int32_t index, int32_t action, const OptionDescriptor& option, OptionValue* value,
+                    int32_t* info);
+    int32_t GetParameters(int32_t handle, Parameters* p);
+    // `port` is the data port to connect to at once.
+    int32_t Start(int32_t handle, uint16_t* port);
+    int32_t Cancel(int32_t handle);
+
+private:
+    // A reply naming a resource to authorize: AUTHORIZE, then the reply comes again.
+    bool Authorize(const std::string& resource);
+    int32_t Lost() { return kConnectionLost; }
+
+    Wire wire_;
+    Credentials who_;
+};
+
+// "$MD5$" + hex MD5 of salt and password, as the standard answers a resource
+// that carries "$MD5$salt"; false when the platform cannot hash.
+bool Md5Answer(const std::string& salt, const std::string& password, std::string* answer);
+
+}  // namespace sane

@@ -1,0 +1,67 @@
+// TCP to a SANE server through Winsock: connecting and waiting with time-outs
+// (nothing here blocks without a bound), and the word and string encoding of
+// the control connection.
+#pragma once
+#include <winsock2.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sane {
+
+// Called between waits of at most a tenth of a second; false ends the wait
+// (a stop was asked for).
+using WaitHook = bool (*)(void* context);
+
+enum class Wait { Ready, TimedOut, Failed, Stopped };
+
+// A connected stream socket or INVALID_SOCKET with `why` filled.
+SOCKET ConnectTo(const char* host, uint16_t port, DWORD timeoutMs, std::string* why);
+// Readable (or writable) within timeoutMs; the hook runs between slices.
+Wait WaitSocket(SOCKET s, bool write, DWORD timeoutMs, WaitHook hook = nullptr, void* context = nullptr);
+// Sends everything or fails within the time-out.
+bool SendAll(SOCKET s, const uint8_t* data, size_t n, DWORD timeoutMs);
+void CloseSocket(SOCKET* s);
+
+// The control connection: requests are built word by word and sent at once;
+// replies are read through a buffer. Any failure closes the connection and
+// every later call fails until Connect succeeds again.
+class Wire {
+public:
+    Wire() = default;
+    ~Wire() { Close(); }
+    Wire(const Wire&) = delete;
+    Wire& operator=(const Wire&) = delete;
+
+    bool Connect(const char* host, uint16_t port, DWORD connectMs, DWORD readMs);
+    void Close();
+    bool Connected() const { return socket_ != INVALID_SOCKET; }
+    // Why the last connect or exchange failed.
+    const std::string& Error() const { return error_; }
+    const std::string& Host() const { return host_; }
+
+    void PutWord(int32_t value);
+    void PutString(const char* text);  // null travels as the null string
+    void PutBytes(const void* data, size_t n);
+    bool Send();
+
+    bool Word(int32_t* value);
+    bool String(std::string* text);  // the null string reads as empty
+    bool Bytes(uint8_t* out, size_t n);
+
+private:
+    bool Fail(const char* why);
+    bool Fill();
+
+    SOCKET socket_ = INVALID_SOCKET;
+    DWORD readMs_ = 0;
+    std::string host_;
+    std::string error_;
+    std::vector<uint8_t> out_;
+    std::vector<uint8_t> in_;
+    size_t inAt_ = 0;
+};
+
+}  // namespace sane

@@ -1,0 +1,305 @@
+#include "sanenet_dialogs.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "driver/driver_records.h"
+#include "sanenet_ids.h"
+#include "sanenet_settings.h"
+#include "scanner_session.h"
+#include "scan_dialog_hook.h"
+#include "support/copy_text.h"
+
+namespace {
+// Items, and the one whose text is `current` selected (the first when none is).
+void FillList(HWND dialog, int id, const std::vector<std::string>& items, const std::string& current, bool listBox) {
+    HWND control = GetDlgItem(dialog, id);
+    if (!control) return;
+    SendMessageA(control, listBox ? LB_RESETCONTENT : CB_RESETCONTENT, 0, 0);
+    int selected = items.empty() ? -1 : 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        SendMessageA(control, listBox ? LB_ADDSTRING : CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(items[i].c_str()));
+        if (lstrcmpiA(items[i].c_str(), current.c_str()) == 0) selected = static_cast<int>(i);
+    }
+    SendMessageA(control, listBox ? LB_SETCURSEL : CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+}
+
+std::string Selected(HWND dialog, int id, bool listBox = false) {
+    HWND control = GetDlgItem(dialog, id);
+    if (!control) return "";
+    LRESULT index = SendMessageA(control, listBox ? LB_GETCURSEL : CB_GETCURSEL, 0, 0);
+    if (index < 0) return "";
+    LRESULT n = SendMessageA(control, listBox ? LB_GETTEXTLEN : CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (n < 0) return "";
+    std::string text(static_cast<size_t>(n) + 1, '\0');
+    SendMessageA(control, listBox ? LB_GETTEXT : CB_GETLBTEXT, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(&text[0]));
+    text.resize(strlen(text.c_str()));
+    return text;
+}
+
+int SelectedIndex(HWND dialog, int id, bool listBox = false) {
+    LRESULT index = SendDlgItemMessageA(dialog, id, listBox ? LB_GETCURSEL : CB_GETCURSEL, 0, 0);
+    return static_cast<int>(index);
+}
+
+std::vector<std::string> DeviceTexts() {
+    std::vector<std::string> out;
+    for (const sane::Device& d : KnownDevices()) out.push_back(DeviceText(d));
+    return out;
+}
+
+std::string CurrentDeviceText() {
+    const std::vector<sane::Device>& devices = KnownDevices();
+    int i = CurrentDeviceIndex();
+    return i < static_cast<int>(devices.size()) ? DeviceText(devices[static_cast<size_t>(i)]) : "";
+}
+
+// Modes the device offers: Gray at depth 1 or Lineart, and Gray at depth 8.
+std::vector<std::string> ModeTexts() {
+    std::vector<std::string> out;
+    std::vector<std::string> modes = OptionChoices("mode");
+    bool gray = false, lineart = false;
+    for (const std::string& m : modes) {
+        gray |= lstrcmpiA(m.c_str(), "Gray") == 0;
+        lineart |= lstrcmpiA(m.c_str(), "Lineart") == 0;
+    }
+    if (gray || lineart || modes.empty()) out.push_back(ModeName(kModeBilevel));
+    if (gray || modes.empty()) out.push_back(ModeName(kModeGray));
+    return out;
+}
+
+std::vector<std::string> AreaTexts() {
+    std::vector<std::string> out;
+    for (int i = 0; i < kAreaCount; ++i) out.push_back(AreaName(i));
+    return out;
+}
+
+// The device lists; the current values stay shown even when the device lacks them.
+void FillDeviceChoices(HWND dialog, int source, int mode, int resolution) {
+    std::string why;
+    EnsureDevice(&why);
+    const NetSettings& s = NetConfig();
+    std::vector<std::string> sources = OptionChoices("source");
+    FillList(dialog, source, sources, s.Source, false);
+    FillList(dialog, mode, ModeTexts(), ModeName(s.Mode), false);
+    std::vector<std::string> dpi = OptionChoices("resolution");
+    std::string current = std::to_string(s.Resolution);
+    bool listed = false;
+    for (const std::string& d : dpi) listed |= d == current;
+    if (!listed) dpi.push_back(current);  // as the device took it
+    FillList(dialog, resolution, dpi, current, false);
+}
+
+void FillScanDialog(HWND dialog) {
+    FillingGuard filling;
+    FillList(dialog, IDC_SCANNER, DeviceTexts(), CurrentDeviceText(), false);
+    FillList(dialog, IDC_PAGE_SIZE, AreaTexts(), AreaName(NetConfig().Area), false);
+    FillDeviceChoices(dialog, IDC_PAPER_SOURCE, IDC_COLOR, IDC_RESOLUTION);
+}
+
+// Takes the choices of the source, mode and resolution lists into the settings.
+void TakeChoices(HWND dialog, int source, int mode, int resolution, NetSettings* s) {
+    std::string text = Selected(dialog, source);
+    if (!text.empty()) CopyText(s->Source, text.c_str());
+    text = Selected(dialog, mode);
+    if (!text.empty()) s->Mode = text == ModeName(kModeGray) ? kModeGray : kModeBilevel;
+    text = Selected(dialog, resolution);
+    if (!text.empty()) s->Resolution = atoi(text.c_str());
+}
+
+void TakeDevice(int index, NetSettings* s) {
+    const std::vector<sane::Device>& devices = KnownDevices();
+    if (index >= 0 && index < static_cast<int>(devices.size()))
+        CopyText(s->Device, devices[static_cast<size_t>(index)].name.c_str());
+}
+
+HMODULE ModuleOf(const void* address) {
+    HMODULE module = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       static_cast<LPCSTR>(address), &module);
+    return module;
+}
+
+// The module's Setup Options procedure (its export 17) on the driver's
+// template, with a table of the driver's own entry points as the module keeps one.
+void ShowSetupOptions(HWND scanDialog) {
+    constexpr int kSetupOptionsProcOrdinal = 17;
+    HMODULE driver = ModuleOf(reinterpret_cast<const void*>(&ScanDialogHook));
+    HMODULE module = ModuleOf(reinterpret_cast<const void*>(GetWindowLongPtrA(scanDialog, DWLP_DLGPROC)));
+    if (!driver || !module || module == driver) return;
+    FARPROC proc = GetProcAddress(module, MAKEINTRESOURCEA(kSetupOptionsProcOrdinal));
+    HRSRC found = FindResourceA(driver, "SETUPOPTIONS", MAKEINTRESOURCEA(5));
+    HGLOBAL loaded = found ? LoadResource(driver, found) : nullptr;
+    const DLGTEMPLATE* layout = loaded ? static_cast<const DLGTEMPLATE*>(LockResource(loaded)) : nullptr;
+    if (!proc || !layout) return;
+    static FARPROC table[kDriverSlots + 1];
+    for (int k = 1; k <= kDriverSlots; ++k) table[k] = GetProcAddress(driver, MAKEINTRESOURCEA(kFirstDriverOrdinal + k - 1));
+    DialogBoxIndirectParamA(module, layout, scanDialog, reinterpret_cast<DLGPROC>(reinterpret_cast<void (*)()>(proc)),
+                            reinterpret_cast<LPARAM>(table));
+}
+
+bool OnScanDialogCommand(HWND dialog, int id, UINT code) {
+    if (code == CBN_SELCHANGE) {
+        NetSettings s = NetConfig();
+        std::string before = s.Device;
+        switch (id) {
+            case IDC_SCANNER: TakeDevice(SelectedIndex(dialog, id), &s); break;
+            case IDC_PAGE_SIZE: s.Area = SelectedIndex(dialog, id); break;
+            case IDC_PAPER_SOURCE:
+            case IDC_COLOR:
+            case IDC_RESOLUTION: TakeChoices(dialog, IDC_PAPER_SOURCE, IDC_COLOR, IDC_RESOLUTION, &s); break;
+            default: return false;
+        }
+        ApplyNetSettings(s);
+        if (before != s.Device) {
+            CloseScanner();  // another device: opened afresh with its own options
+            FillScanDialog(dialog);
+        }
+        InvalidateOptions();
+        if (id == IDC_COLOR) {
+            // The module takes a notification of this control as "the raster type may have changed".
+            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_SCANNER, CBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_SCANNER)));
+        }
+        return true;
+    }
+    if (code == BN_CLICKED && id == IDC_SETUP) {
+        ShowSetupOptions(dialog);
+        return true;
+    }
+    if (code == BN_CLICKED && id == IDOK) {
+        // Done: close as the window's close box does, so the module ends the scan run.
+        PostMessageA(dialog, WM_CLOSE, 0, 0);
+        return true;
+    }
+    return false;
+}
+
+void ShowServerState(HWND dialog, bool reached, const std::string& why) {
+    std::string text = reached ? std::to_string(KnownDevices().size()) + " device(s) on the server." : why;
+    SetDlgItemTextA(dialog, IDC_SERVER_STATE, text.c_str());
+}
+
+void FillSetup(HWND dialog) {
+    FillList(dialog, IDC_SCANNER_LIST, DeviceTexts(), CurrentDeviceText(), true);
+    FillDeviceChoices(dialog, IDC_SETUP_SOURCE, IDC_SETUP_MODE, IDC_SETUP_RESOLUTION);
+}
+
+// Host, port and account from the dialog; true when they name another server or account.
+bool TakeServer(HWND dialog, NetSettings* s) {
+    NetSettings before = *s;
+    GetDlgItemTextA(dialog, IDC_HOST, s->Host, sizeof s->Host);
+    BOOL ok = FALSE;
+    UINT port = GetDlgItemInt(dialog, IDC_PORT, &ok, FALSE);
+    if (ok) s->Port = static_cast<int32_t>(port);
+    GetDlgItemTextA(dialog, IDC_USER, s->UserName, sizeof s->UserName);
+    UINT ms = GetDlgItemInt(dialog, IDC_CONNECT_TIMEOUT, &ok, FALSE);
+    if (ok) s->ConnectTimeoutMs = static_cast<int32_t>(ms);
+    ms = GetDlgItemInt(dialog, IDC_READ_TIMEOUT, &ok, FALSE);
+    if (ok) s->ReadTimeoutMs = static_cast<int32_t>(ms);
+    return strcmp(before.Host, s->Host) != 0 || before.Port != s->Port || strcmp(before.UserName, s->UserName) != 0;
+}
+
+bool TakePassword(HWND dialog) {
+    // The field is filled only by the user; empty keeps the password there is.
+    char password[kNameBytes] = "";
+    GetDlgItemTextA(dialog, IDC_PASSWORD, password, sizeof password);
+    bool typed = password[0] != '\0';
+    if (typed) SetPassword(password);
+    SecureZeroMemory(password, sizeof password);
+    SetDlgItemTextA(dialog, IDC_PASSWORD, "");
+    return typed;
+}
+
+}  // namespace
+
+LRESULT ScanDialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    static const ScanDialogHandlers handlers{FillScanDialog, OnScanDialogCommand};
+    return RunScanDialogHook(handlers, dialog, message, wParam, lParam);
+}
+
+LRESULT ScanOptionsHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    (void)lParam;
+    switch (message) {
+        case WM_INITDIALOG:
+            SendDlgItemMessageA(dialog, IDC_DEVICE_OPTIONS, EM_LIMITTEXT, kOptionsBytes - 1, 0);
+            SetDlgItemTextA(dialog, IDC_DEVICE_OPTIONS, NetConfig().Options);
+            return TRUE;
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IDOK && HIWORD(wParam) == BN_CLICKED && GetDlgItem(dialog, IDC_DEVICE_OPTIONS)) {
+                NetSettings s = NetConfig();
+                GetDlgItemTextA(dialog, IDC_DEVICE_OPTIONS, s.Options, sizeof s.Options);
+                ApplyNetSettings(s);
+                InvalidateOptions();
+                return TRUE;
+            }
+            return FALSE;
+    }
+    return FALSE;
+}
+
+LRESULT SetupOptionsHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    (void)lParam;
+    switch (message) {
+        case WM_INITDIALOG: {
+            const NetSettings& s = NetConfig();
+            SetDlgItemTextA(dialog, IDC_HOST, s.Host);
+            SetDlgItemInt(dialog, IDC_PORT, static_cast<UINT>(s.Port), FALSE);
+            SetDlgItemTextA(dialog, IDC_USER, s.UserName);
+            SendDlgItemMessageA(dialog, IDC_PASSWORD, EM_LIMITTEXT, kNameBytes - 1, 0);
+            SetDlgItemInt(dialog, IDC_CONNECT_TIMEOUT, static_cast<UINT>(s.ConnectTimeoutMs), FALSE);
+            SetDlgItemInt(dialog, IDC_READ_TIMEOUT, static_cast<UINT>(s.ReadTimeoutMs), FALSE);
+            std::string why;
+            bool reached = !KnownDevices().empty() || RefreshDevices(&why);
+            FillSetup(dialog);
+            ShowServerState(dialog, reached, why);
+            return TRUE;
+        }
+        case WM_COMMAND: {
+            int id = LOWORD(wParam);
+            UINT code = HIWORD(wParam);
+            if (id == IDC_REFRESH && code == BN_CLICKED) {
+                NetSettings s = NetConfig();
+                TakeServer(dialog, &s);
+                TakePassword(dialog);
+                ApplyNetSettings(s);
+                std::string why;
+                bool reached = RefreshDevices(&why);
+                FillSetup(dialog);
+                ShowServerState(dialog, reached, why);
+                return TRUE;
+            }
+            if (id == IDC_SCANNER_LIST && code == LBN_SELCHANGE) {
+                NetSettings s = NetConfig();
+                TakeDevice(SelectedIndex(dialog, id, true), &s);
+                bool other = strcmp(s.Device, NetConfig().Device) != 0;
+                ApplyNetSettings(s);
+                if (other) {
+                    CloseScanner();
+                    FillDeviceChoices(dialog, IDC_SETUP_SOURCE, IDC_SETUP_MODE, IDC_SETUP_RESOLUTION);
+                }
+                return TRUE;
+            }
+            if (id == IDOK && code == BN_CLICKED) {
+                NetSettings s = NetConfig();
+                bool otherServer = TakeServer(dialog, &s);
+                bool newPassword = TakePassword(dialog);
+                TakeDevice(SelectedIndex(dialog, IDC_SCANNER_LIST, true), &s);
+                TakeChoices(dialog, IDC_SETUP_SOURCE, IDC_SETUP_MODE, IDC_SETUP_RESOLUTION, &s);
+                ApplyNetSettings(s);
+                if (otherServer || newPassword) CloseScanner();
+                InvalidateOptions();
+                RefreshScanDialog();
+                return TRUE;
+            }
+            return FALSE;
+        }
+    }
+    return FALSE;
+}
+
+void RefreshScanDialog() {
+    if (HWND dialog = ScanDialogWindow()) FillScanDialog(dialog);
+}

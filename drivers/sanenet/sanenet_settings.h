@@ -1,0 +1,50 @@
+// The network driver's own settings: section "SaneNetwork" of the module's
+// INI file. The password is kept only as the platform's protected blob.
+#pragma once
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+enum : int32_t { kModeBilevel = 0, kModeGray = 1 };
+enum : int32_t { kAreaA4 = 0, kAreaLetter, kAreaLegal, kAreaMaximum, kAreaCount };
+
+constexpr int32_t kTimeoutMinMs = 100, kTimeoutMaxMs = 600000;
+constexpr int32_t kResolutionMin = 1, kResolutionMax = 9600;
+constexpr size_t kNameBytes = 256;
+constexpr size_t kOptionsBytes = 1024;
+
+struct NetSettings {
+    char Host[kNameBytes];
+    int32_t Port;
+    char Device[kNameBytes];  // empty: the first device the server lists
+    char Source[kNameBytes];  // empty: the device's own
+    int32_t Mode;             // kModeBilevel (Gray at depth 1), kModeGray (8 bits)
+    int32_t Resolution;       // dots per inch asked for
+    int32_t Area;             // kArea...
+    char UserName[kNameBytes];
+    int32_t ConnectTimeoutMs;
+    int32_t ReadTimeoutMs;
+    // Further device options, "name=value;name=value", set in that order.
+    char Options[kOptionsBytes];
+};
+
+NetSettings DefaultNetSettings();
+const NetSettings& NetConfig();
+void ApplyNetSettings(const NetSettings& settings);  // brought into range and kept
+
+// Loads section "SaneNetwork" (defaults for an empty name); false when the file cannot be read.
+bool LoadNetSettings(const char* iniFile);
+bool SaveNetSettings(const char* iniFile);
+
+// The password, unprotected for the moment it is needed; empty when none.
+std::string Password();
+// Kept protected in memory and written protected at the next save.
+bool SetPassword(const char* password);
+bool HasPassword();
+
+const char* ModeName(int32_t mode);
+const char* AreaName(int32_t area);
+// Millimetres of an area; false for the device's maximum.
+bool AreaMillimetres(int32_t area, double* width, double* height);

@@ -1,0 +1,62 @@
+// The SANE device as the scan sequence drives it: the connection to the
+// server, the open device and its options, and page requests read from the
+// data connection.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/driver_records.h"
+#include "raster/raster_page.h"
+#include "sane_client.h"
+
+// Page request results.
+constexpr int32_t kStatusPage = 0;
+constexpr int32_t kStatusNoPage = 1;    // the feeder is empty
+constexpr int32_t kStatusStopped = 2;   // Stop was pressed
+constexpr int32_t kStatusFailed = 3;    // the device or the connection failed; the driver said why
+constexpr int32_t kStatusBlock = 4;     // one block delivered, more follow
+
+// Whether the run is a batch decides when the device's scan is cancelled.
+struct RunKind {
+    bool batch = false;
+};
+
+// Opening connects and opens the configured device with the settings'
+// options; false (the driver showed why) when that fails. A dialog given is
+// the owner of the driver's message boxes.
+bool OpenScanner(HWND owner);
+void CloseScanner();
+int32_t ScanPage(RasterPage* page);
+// The page's memory goes; at the end of a run the device's scan is cancelled, once.
+void EndPage(const RunKind& run);
+// CANCEL now (a page in progress stops at once); the request answers kStatusStopped.
+void StopScan();
+
+// The devices the server listed last (fetched once when none are known).
+const std::vector<sane::Device>& KnownDevices();
+// Connects afresh and lists the devices; false (with why) when the server cannot be reached.
+bool RefreshDevices(std::string* why);
+int CurrentDeviceIndex();
+// "vendor model (name)".
+std::string DeviceText(const sane::Device& d);
+// The open device's descriptor of an option, null when unknown.
+const sane::OptionDescriptor* FindOption(const char* name);
+// The open device, opened if need be; false with why.
+bool EnsureDevice(std::string* why);
+// The device's values of a string list option, or of the resolution.
+std::vector<std::string> OptionChoices(const char* name);
+
+// Sets an option by name from text; `taken` is the value the device took
+// (read back when the reply flags it inexact). A SANE status, or kConnectionLost.
+int32_t SetOptionText(const char* name, const char* text, std::string* taken);
+int32_t GetOptionText(const char* name, std::string* text);
+// Options are set again before the next page (the settings changed).
+void InvalidateOptions();
+
+// Vendor and model of the device last opened ("" before).
+std::string DeviceDescription();
+// The last value the device took in place of one asked for: "name: asked -> taken".
+const std::string& LastReadBack();

@@ -1,0 +1,178 @@
+#include "sanenet_fixture.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "native_command.h"
+
+namespace sanetest {
+
+using testsupport::NativeResult;
+using testsupport::RunNative;
+using testsupport::ShellQuote;
+
+namespace {
+
+std::string Ctl() { return ShellQuote(SANED_CTL); }
+
+std::string ProgramFolder() {
+    char path[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string p(path, n);
+    return p.substr(0, p.find_last_of('\\'));
+}
+
+class ServerEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (!Server().Start()) ADD_FAILURE() << "saned: " << Server().Why();
+    }
+    void TearDown() override { Server().Stop(); }
+};
+
+const ::testing::Environment* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
+
+}  // namespace
+
+bool Saned::Start(int port, const std::string& users, bool logRequests) {
+    NativeResult r = RunNative((users.empty() ? "" : "SANED_USERS=" + ShellQuote(users) + " ") +
+                               (logRequests ? "SANED_DEBUG=4 " : "") + Ctl() + " start " +
+                               ShellQuote(SANENET_TEST_STATE) + (port ? " " + std::to_string(port) : ""));
+    if (!r.ran || r.exitCode != 0) {
+        why_ = r.ran ? r.err : r.why;
+        return false;
+    }
+    std::istringstream in(r.out);
+    in >> port_ >> pgid_ >> configDir_;
+    if (port_ <= 0 || pgid_.empty()) {
+        why_ = "unreadable answer: " + r.out;
+        port_ = 0;
+    }
+    return port_ != 0;
+}
+
+std::string Saned::Requests() const {
+    NativeResult r = RunNative("sed -n 's/.*process_request: got request \\([0-9]*\\)$/\\1/p' " +
+                               ShellQuote(configDir_ + "/saned.log") + " | tr '\\n' ' '");
+    return r.ran ? r.out : "";
+}
+
+void Saned::Stop() {
+    if (!pgid_.empty()) RunNative(Ctl() + " stop " + pgid_ + " " + ShellQuote(configDir_));
+    pgid_.clear();
+    port_ = 0;
+}
+
+void Saned::Kill() {
+    if (!pgid_.empty()) RunNative(Ctl() + " kill " + pgid_ + " " + ShellQuote(configDir_));
+    pgid_.clear();
+    port_ = 0;
+}
+
+Saned& Server() {
+    static Saned server;
+    return server;
+}
+
+SanenetTest::SanenetTest() : ini_(dir_.File("scan.ini")), scans_(dir_.File("scans")) {}
+
+void SanenetTest::SetUp() {
+    ASSERT_TRUE(dir_.Ok());
+    ASSERT_TRUE(CreateDirectoryA(scans_.c_str(), nullptr));
+    // A test that stopped the server leaves a fresh one for the next.
+    if (!Server().Running()) {
+        ASSERT_TRUE(Server().Start()) << Server().Why();
+    }
+}
+
+void SanenetTest::WriteIni(const std::string& section, int port) {
+    if (port < 0) port = Server().Port();
+    std::string text =
+        "[Scan]\r\nScanDriver=sanenet.dll\r\nScannerType=SANE\r\nDialogTemplate=1\r\nImageIgnore=ON\r\n"
+        "BilevelFormat=1001\r\nBilevelSaveExt=TIF\r\nGrayscaleFormat=1002\r\nGrayscaleSaveExt=TIF\r\nReview=OFF\r\nSavePath=" +
+        scans_ + "\\\r\nFileName=SCAN0000\r\nAutoName=ON\r\nFileTemplate=SCAN####\r\nLogFile=" +
+        dir_.File("scan.log") + "\r\nLogTypes=EWI\r\n[SaneNetwork]\r\nHost=127.0.0.1\r\nPort=" +
+        std::to_string(port) + "\r\nConnectTimeout=3000\r\nReadTimeout=10000\r\n" + section;
+    ASSERT_TRUE(testsupport::WriteTextFile(ini_, text));
+    testsupport::FlushProfileCache(ini_);
+}
+
+HostRun SanenetTest::RunHost(const std::string& script, const std::function<void()>& during) {
+    HostRun run;
+    std::string scriptFile = dir_.File("run.script"), outFile = dir_.File("run.out");
+    if (!testsupport::WriteTextFile(scriptFile, script)) return run;
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE out = CreateFileA(outFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return run;
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = si.hStdError = out;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    std::string command = "\"" + ProgramFolder() + "\\scanhost.exe\" --ini \"" + ini_ +
+                          "\" --driver sanenet.dll --timeout 90 --script \"" + scriptFile + "\"";
+    PROCESS_INFORMATION pi{};
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back('\0');
+    BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, dir_.Path().c_str(), &si, &pi);
+    CloseHandle(out);
+    if (!started) return run;
+    if (during) during();
+    // Beyond scanhost's own watchdog: a hang fails here instead of stalling the suite.
+    if (WaitForSingleObject(pi.hProcess, 150000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
+    GetExitCodeProcess(pi.hProcess, &run.exitCode);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    // Wine may close the ended program's handles a moment after it reports the end.
+    for (int i = 0; i < 100; ++i) {
+        HANDLE alone = CreateFileA(outFile.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (alone != INVALID_HANDLE_VALUE) {
+            CloseHandle(alone);
+            break;
+        }
+        Sleep(50);
+    }
+    run.ran = testsupport::ReadWholeFile(outFile, &run.out);
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((scans_ + "\\*").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) run.pages.push_back(found.cFileName);
+        } while (FindNextFileA(find, &found));
+        FindClose(find);
+    }
+    std::sort(run.pages.begin(), run.pages.end());
+    return run;
+}
+
+std::string SanenetTest::CompareWithScanimage(const std::string& page, const std::string& args) {
+    std::string file = testsupport::UnixPathOf(scans_ + "\\" + page);
+    std::string work = testsupport::UnixPathOf(dir_.Path());
+    if (file.empty() || work.empty()) return "no Unix path for " + page;
+    std::string w = ShellQuote(work);
+    // libtiff decodes the module's file; ImageMagick turns both into plain gray bytes.
+    std::string command = "set -e; cd " + w + "; tiffinfo -D " + ShellQuote(file) + " >/dev/null; tiffcp -c none " +
+                          ShellQuote(file) + " plain.tif; " + Ctl() + " scanimage " +
+                          ShellQuote(Server().ConfigDir()) + " native.pnm " + args +
+                          "; convert plain.tif -depth 8 gray:got.raw; convert native.pnm -depth 8 gray:want.raw; "
+                          "echo \"$(identify -format '%w %h' plain.tif) / $(identify -format '%w %h' native.pnm)\"; "
+                          "cmp got.raw want.raw";
+    NativeResult r = RunNative(command, 120000);
+    if (!r.ran) return r.why;
+    if (r.exitCode != 0) return "exit " + std::to_string(r.exitCode) + ": " + r.out + r.err;
+    std::string sizes = r.out.substr(0, r.out.find('\n'));
+    size_t slash = sizes.find(" / ");
+    if (slash == std::string::npos || sizes.substr(0, slash) != sizes.substr(slash + 3)) return "sizes " + sizes;
+    return "";
+}
+
+std::string Dialogs(const std::string& out) {
+    std::string lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, 7, "dialog:") == 0) lines += line + "\n";
+    return lines;
+}
+
+}  // namespace sanetest
