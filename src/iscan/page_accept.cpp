@@ -25,7 +25,6 @@ namespace {
 uint16_t g_pageCounter;
 PageFate g_fate;
 
-bool Exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
 int Fail(int32_t code) {
     SetLastErrorCode(code);
@@ -48,12 +47,12 @@ int Decline() {
 bool ChooseDocumentTarget(bool* replace) {
     ScanState& st = CurrentScanState();
     *replace = false;
-    if (!Settings().Multipage || DocumentPageCount() != 0 || !Exists(st.TargetFileName)) return true;
+    if (!Settings().Multipage || DocumentPageCount() != 0 || !PathExists(st.TargetFileName)) return true;
     char chosen[129];
     CopyText(chosen, st.TargetFileName);
     if (!ShowSaveAsDialog(chosen, 1, 1)) return false;
     CopyText(st.TargetFileName, chosen);
-    *replace = Exists(st.TargetFileName);
+    *replace = PathExists(st.TargetFileName);
     return true;
 }
 
@@ -107,7 +106,7 @@ int AcceptPage() {
         if (!CompleteWholePath(name, st.TargetFileName, s.CurrentSaveExt)) return Fail(9);
         // An existing document is replaced only when the user says so; with
         // AutoName on the save itself asks.
-        if (!s.AutoName && !s.Multipage && Exists(st.TargetFileName)) {
+        if (!s.AutoName && !s.Multipage && PathExists(st.TargetFileName)) {
             char chosen[129];
             CopyText(chosen, st.TargetFileName);
             if (!ShowSaveAsDialog(chosen, 1, 1)) return Decline();
@@ -127,7 +126,7 @@ int AcceptPage() {
     if (!(replace ? SaveReplacing(&page) : SaveRasterPage(&page, st.TargetFileName, s.Multipage,
                                                           s.CurrentRasterFormat, AskForOtherName))) {
         // A failed save leaves nothing of its own: a file there is an earlier document.
-        if (Exists(st.TargetFileName)) st.TargetFileName[0] = '\0';
+        if (PathExists(st.TargetFileName)) st.TargetFileName[0] = '\0';
         return Fail(9);
     }
     if (hasPage) g_fate = PageFate::Written;

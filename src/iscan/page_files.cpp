@@ -44,7 +44,7 @@ int AddPageFile() {
         page.Data = copy;
     }
     if (!SaveInBuiltInFormat(&page, name, 0, kFormatTiffG4, AskForOtherName)) {
-        if (copy[0] && GetFileAttributesA(copy) != INVALID_FILE_ATTRIBUTES) RemoveFile(copy);
+        if (PathExists(copy)) RemoveFile(copy);
         return 0;
     }
     auto* grown = static_cast<PageFileEntry*>(GrowBlock(g_list, sizeof(PageFileEntry)));

@@ -70,14 +70,13 @@ int OpenScanDialog(int (*prepare)()) {
 }
 
 namespace {
-bool Exists(const char* path) { return path[0] && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
 // With the keep-file format the temporary page file takes the target name;
 // only a file that was written is placed.
 int PlaceTemporaryFile(ScanResult* result) {
-    if (result->RasterFormat != kFormatKeepFile || !Exists(result->TempFileName) || !result->TargetFileName[0])
+    if (result->RasterFormat != kFormatKeepFile || !PathExists(result->TempFileName) || !result->TargetFileName[0])
         return 1;
-    if (Exists(result->TargetFileName)) {
+    if (PathExists(result->TargetFileName)) {
         if (!ShowSaveAsDialog(result->TargetFileName, 1, 1)) return 1;
         if (CopyFileData(result->TempFileName, result->TargetFileName)) RemoveFile(result->TempFileName);
         return 1;

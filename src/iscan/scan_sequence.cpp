@@ -54,11 +54,9 @@ void PumpWaitingMessages() {
     }
 }
 
-bool Exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
-
 // Absence is what the caller hoped for, so it is not logged.
 void DeleteIfThere(const char* name) {
-    if (Exists(name)) RemoveFile(name);
+    if (PathExists(name)) RemoveFile(name);
 }
 
 // A block writer failure: the driver stops, the partial file goes.
@@ -117,14 +115,14 @@ int32_t OfferForReview(int pages) {
 // true when the work file is free.
 bool SetAsideWorkFile() {
     ScanState& st = CurrentScanState();
-    if (!Exists(st.MultipageWorkFile)) return true;
+    if (!PathExists(st.MultipageWorkFile)) return true;
     char aside[129];
     CopyText(aside, Settings().SavePath);
     if (MakeTempFileName(aside, "DOC") && MoveOrCopy(st.MultipageWorkFile, aside)) {
         DeleteIfThere(st.MultipageWorkFile);
         WriteLogLine(kLogError, "An earlier scanned document was kept as %s.", aside);
     }
-    return !Exists(st.MultipageWorkFile);
+    return !PathExists(st.MultipageWorkFile);
 }
 
 // The page just saved under TargetFileName joins the document; it is deleted
@@ -155,9 +153,9 @@ bool GatherPage(int pages) {
 // where it lies afterwards.
 const char* PlaceDocument() {
     ScanState& st = CurrentScanState();
-    if (!Exists(st.MultipageWorkFile)) return st.TargetFileName;
+    if (!PathExists(st.MultipageWorkFile)) return st.TargetFileName;
     // A page that could not join the document lies at the target: it is not overwritten.
-    if (!Exists(st.TargetFileName) && MoveOrCopy(st.MultipageWorkFile, st.TargetFileName)) {
+    if (!PathExists(st.TargetFileName) && MoveOrCopy(st.MultipageWorkFile, st.TargetFileName)) {
         DeleteIfThere(st.MultipageWorkFile);
         return st.TargetFileName;
     }
@@ -171,7 +169,7 @@ const char* PlaceDocument() {
 void MovePageAside(char* lies) {
     ScanState& st = CurrentScanState();
     CopyTextN(lies, 129, st.TargetFileName);
-    if (!Exists(st.TargetFileName)) return;
+    if (!PathExists(st.TargetFileName)) return;
     char aside[129];
     CopyText(aside, Settings().SavePath);
     const char* dot = strrchr(FilePartOf(st.TargetFileName), '.');

@@ -25,7 +25,6 @@ constexpr unsigned kMsgReadFailed = 98;
 constexpr unsigned kMsgInvalidFormat = 96;
 constexpr uint32_t kPiece = 16384;
 
-bool PathExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
 uint32_t HeaderBytes(int32_t format) {
     switch (format) {

@@ -72,7 +72,6 @@ int WriteRasterHeader(const RasterPage& page, int32_t format) {
     }
 }
 
-bool PathExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
 // The document's full name from path; the page is written under it unless replacing.
 void SetWriteNames(const char* path) {

@@ -26,15 +26,13 @@ char g_iniFileName[kPathBytes];
 char g_caption[kMessageBytes];
 HMODULE g_driverModule;
 
-bool Exists(const char* path) { return path[0] && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
-
 // The host gets the file that was written: the temporary page file when there
 // is one, converted in place under the target name.
 void HandOverScan(const ScanResult* result) {
     if (!result || !result->TempFileName[0] || !result->TargetFileName[0]) return;
-    if (Exists(result->TempFileName) && strcmp(result->TempFileName, result->TargetFileName) != 0)
+    if (PathExists(result->TempFileName) && strcmp(result->TempFileName, result->TargetFileName) != 0)
         CopyFileData(result->TempFileName, result->TargetFileName);
-    if (Exists(result->TargetFileName))
+    if (PathExists(result->TargetFileName))
         ConvertToExternalFormat(result->TargetFileName, result->RasterFormat, result->Rotation,
                                 static_cast<int32_t>(result->Mirror), static_cast<int32_t>(result->Invert));
 }

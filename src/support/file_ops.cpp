@@ -31,6 +31,8 @@ bool ExistsOnSearch(const char* name, char* fullOut) {
 }
 }  // namespace
 
+bool PathExists(const char* path) { return path[0] && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
 int FileExists(char* name, int fullPath) {
     bool present;
     if (fullPath) {

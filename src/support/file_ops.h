@@ -3,6 +3,8 @@
 #pragma once
 #include <cstddef>
 
+// A file or folder of that name is there; an empty name never is.
+bool PathExists(const char* path);
 // fullPath non-zero: the platform's search, whose full name replaces name (129 bytes).
 int FileExists(char* name, int fullPath);
 int CopyFileData(const char* source, const char* target);
