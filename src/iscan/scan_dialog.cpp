@@ -13,7 +13,6 @@
 #include "iscan/scan_sequence.h"
 #include "iscan/scan_state.h"
 #include "naming/file_dialogs.h"
-#include "naming/format_settings.h"
 #include "naming/name_template.h"
 #include "iscan/host_review.h"
 #include "iscan/scan_controls.h"
@@ -21,7 +20,6 @@
 #include "settings/settings.h"
 #include "support/copy_text.h"
 #include "support/messages.h"
-#include "support/path_text.h"
 #include "support/string_ids.h"
 
 namespace {

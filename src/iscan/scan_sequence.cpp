@@ -18,7 +18,6 @@
 #include "iscan/scan_controls.h"
 #include "iscan/scan_state.h"
 #include "iscan/status_dialogs.h"
-#include "naming/format_settings.h"
 #include "naming/name_template.h"
 #include "raster/raster_writer.h"
 #include "iscan/scan_parameters.h"
