@@ -38,6 +38,7 @@ constexpr unsigned kBlockFileName = 126;
 RasterPage g_workPage;
 bool g_runInProgress;  // StartScanRun is on the stack, whatever the flags say
 bool g_abortSent;      // the driver's abort entry was called in this run
+bool g_inWorkFile;     // the pages of the document under way lie in the work file
 DriverParameter g_parameters[kDriverParameterCount];
 double g_remembered;
 char g_blockFileName[129];
@@ -91,9 +92,13 @@ void Deskew() {
     DeleteIfThere(copy);
 }
 
-// Moves from to to, or copies it; false (from untouched) when neither worked.
+// Moves from to to, or copies it when to is free; false (from untouched) when
+// neither worked. from is deleted after a copy.
 bool MoveOrCopy(const char* from, const char* to) {
-    return RenameFile(from, to) || CopyFileData(from, to);
+    if (RenameFile(from, to)) return true;
+    if (PathExists(to) || !CopyFileData(from, to)) return false;
+    DeleteIfThere(from);
+    return true;
 }
 
 void NotifyHostScanComplete(int32_t review, FileSpecification* fileSpec, int pages, int flag) {
@@ -117,27 +122,25 @@ bool SetAsideWorkFile() {
     if (!PathExists(st.MultipageWorkFile)) return true;
     char aside[129];
     CopyText(aside, Settings().SavePath);
-    if (MakeTempFileName(aside, "DOC") && MoveOrCopy(st.MultipageWorkFile, aside)) {
-        DeleteIfThere(st.MultipageWorkFile);
+    if (MakeTempFileName(aside, "DOC") && MoveOrCopy(st.MultipageWorkFile, aside))
         WriteLogLine(kLogError, "An earlier scanned document was kept as %s.", aside);
-    }
     return !PathExists(st.MultipageWorkFile);
 }
 
 // The page just saved under TargetFileName joins the document; it is deleted
 // only once its content is safely in the work file. false: it stays where it is.
+// A single page is its document already, at its place.
 bool GatherPage(int pages) {
     const ScanSettings& s = Settings();
     ScanState& st = CurrentScanState();
-    if (!s.Multipage || pages == 0) {
+    if (!s.Multipage) return true;
+    if (pages == 0) {
         if (!SetAsideWorkFile()) {
             WriteLogLine(kLogError, "Page %s stays where it is.", st.TargetFileName);
             return false;
         }
-        if (RenameFile(st.TargetFileName, st.MultipageWorkFile)) return true;
-        if (!CopyFileData(st.TargetFileName, st.MultipageWorkFile)) return false;
-        DeleteIfThere(st.TargetFileName);
-        return true;
+        g_inWorkFile = MoveOrCopy(st.TargetFileName, st.MultipageWorkFile);
+        return g_inWorkFile;
     }
     if (AppendToMultipageFile(st.TargetFileName, st.MultipageWorkFile)) {
         DeleteIfThere(st.TargetFileName);
@@ -152,10 +155,10 @@ bool GatherPage(int pages) {
 // where it lies afterwards.
 const char* PlaceDocument() {
     ScanState& st = CurrentScanState();
-    if (!PathExists(st.MultipageWorkFile)) return st.TargetFileName;
+    if (!g_inWorkFile) return st.TargetFileName;
     // A page that could not join the document lies at the target: it is not overwritten.
-    if (!PathExists(st.TargetFileName) && MoveOrCopy(st.MultipageWorkFile, st.TargetFileName)) {
-        DeleteIfThere(st.MultipageWorkFile);
+    if (MoveOrCopy(st.MultipageWorkFile, st.TargetFileName)) {
+        g_inWorkFile = false;
         return st.TargetFileName;
     }
     WriteLogLine(kLogError, "The scanned document could not reach %s; it lies in %s.", st.TargetFileName,
@@ -232,6 +235,8 @@ int StartScanRun() {
     CopyText(work, s.SavePath);
     AppendText(work, "\\mpscan.tmp");
     if (!CompleteWholePath(work, st.MultipageWorkFile, nullptr)) return 0;
+    // A document an earlier run left in the work file is kept aside before any page.
+    SetAsideWorkFile();
     st.bAutoScanActive = 1;
     g_runInProgress = true;
     g_abortSent = false;
@@ -242,6 +247,7 @@ int StartScanRun() {
     bool endRun = false;
     for (;;) {  // documents
         st.DocumentPages = 0;
+        g_inWorkFile = false;
         int32_t& pages = st.DocumentPages;  // only pages that reached the disk count
         bool complete = true;
         int r = 1;
@@ -262,11 +268,9 @@ int StartScanRun() {
                     if (s.AutoDeskew) Deskew();
                     if (GatherPage(pages)) {
                         ++pages;
-                    } else if (s.Multipage) {
+                    } else {
                         ReportIncompleteDocument(pages, true);
                         complete = false;
-                    } else {
-                        ++pages;  // a single page stays at its target, which is its place
                     }
                 } else if (fate == PageFate::Failed && s.Multipage) {
                     ReportIncompleteDocument(pages, false);
