@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "copy_text.h"
+#include "file_handle.h"
 #include "log.h"
 #include "mem_blocks.h"
 #include "string_ids.h"
@@ -28,6 +29,23 @@ bool ExistsOnSearch(const char* name, char* fullOut) {
     if (OpenFile(name, &of, OF_EXIST) == HFILE_ERROR) return false;
     if (fullOut) CopyTextN(fullOut, 129, of.szPathName);
     return true;
+}
+
+// Copies in to out a piece at a time; false (logged) at a failed read or short write.
+bool CopyPieces(HFILE in, HFILE out, char* buffer, const char* from, const char* target) {
+    for (;;) {
+        UINT got = _lread(in, buffer, kCopyPiece);
+        if (got == static_cast<UINT>(HFILE_ERROR)) {
+            WriteLogLine(kLogError, StringId(IDS_READ_FAILED), from);
+            return false;
+        }
+        // A write counts only when every byte went out.
+        if (_lwrite(out, buffer, got) != got) {
+            WriteLogLine(kLogError, StringId(IDS_WRITE_FAILED), target);
+            return false;
+        }
+        if (got < kCopyPiece) return true;
+    }
 }
 }  // namespace
 
@@ -50,37 +68,21 @@ int CopyFileData(const char* source, const char* target) {
     CopyText(from, source);
     if (!FileExists(from, 1)) return 0;
     char* buffer = static_cast<char*>(AllocBlock(kCopyPiece));
-    HFILE in = HFILE_ERROR, out = HFILE_ERROR;
     bool ok = false;
     if (!buffer) {
         WriteLogLine(kLogError, StringId(IDS_NO_COPY_BUFFER));
-    } else if ((in = _lopen(from, OF_READ)) == HFILE_ERROR) {
+    } else if (FileHandle in(_lopen(from, OF_READ)); !in.Ok()) {
         WriteLogLine(kLogError, StringId(IDS_OPEN_READ), from);
-    } else if ((out = _lcreat(target, 0)) == HFILE_ERROR) {
+    } else if (FileHandle out(_lcreat(target, 0)); !out.Ok()) {
         WriteLogLine(kLogError, StringId(IDS_OPEN_WRITE), target);
     } else {
-        for (;;) {
-            UINT got = _lread(in, buffer, kCopyPiece);
-            if (got == static_cast<UINT>(HFILE_ERROR)) {
-                WriteLogLine(kLogError, StringId(IDS_READ_FAILED), from);
-                break;
-            }
-            // A write counts only when every byte went out.
-            if (_lwrite(out, buffer, got) != got) {
-                WriteLogLine(kLogError, StringId(IDS_WRITE_FAILED), target);
-                break;
-            }
-            if (got < kCopyPiece) {
-                ok = true;
-                break;
-            }
+        ok = CopyPieces(in.File(), out.File(), buffer, from, target);
+        // The target is closed before the source, and before a failed copy is removed.
+        if (!out.Close() && ok) {
+            WriteLogLine(kLogError, StringId(IDS_WRITE_FAILED), target);
+            ok = false;
         }
     }
-    if (out != HFILE_ERROR && _lclose(out) == HFILE_ERROR && ok) {
-        WriteLogLine(kLogError, StringId(IDS_WRITE_FAILED), target);
-        ok = false;
-    }
-    if (in != HFILE_ERROR) _lclose(in);
     FreeBlock(buffer);
     if (!ok) RemoveFile(target);
     return ok ? 1 : 0;
