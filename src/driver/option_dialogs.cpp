@@ -22,17 +22,12 @@ constexpr unsigned kOptionsWord = 137;
 constexpr unsigned kTitleFormat = 261;
 
 // Scan Options: one table, info record and rotation while the dialog is open.
-FARPROC* g_scanTable;
+ScanDriverTable* g_scanTable;
 DriverInfo g_scanInfo;
 int32_t PendingRotation;
 // Setup Options.
-FARPROC* g_setupTable;
+ScanDriverTable* g_setupTable;
 DriverInfo g_setupInfo;
-
-template <typename Fn>
-Fn Slot(FARPROC* table, int ordinal) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(table[ordinal - 8]));
-}
 
 int RotationControl(int32_t rotation) {
     switch (rotation) {
@@ -117,7 +112,7 @@ INT_PTR AcceptScanOptions(HWND dialog) {
     }
     CopyText(s.TemplateValues, values);
     SaveAllOptions(&s);
-    if (g_scanTable) Slot<DrvSettings>(g_scanTable, 14)(&s, s.ScannerType);
+    if (g_scanTable) g_scanTable->SaveSettings(&s, s.ScannerType);
     g_scanTable = nullptr;
     EndDialog(dialog, r);
     return TRUE;
@@ -126,7 +121,7 @@ INT_PTR AcceptScanOptions(HWND dialog) {
 
 INT_PTR ShowScanOptionsDialog(HWND parent, ScanDriverTable& table) {
     DriverInfo info{};
-    reinterpret_cast<DrvGetInfo>(reinterpret_cast<void (*)()>(table[1]))(&info);
+    table.GetInfo(&info);
     const char* name = LoadMessageString(IDS_SCANOPTIONS);
     HRSRC found = FindResourceA(info.ResourceModule, name, RT_DIALOG);
     if (!found) {
@@ -136,7 +131,7 @@ INT_PTR ShowScanOptionsDialog(HWND parent, ScanDriverTable& table) {
     HGLOBAL loaded = LoadResource(info.ResourceModule, found);
     const DLGTEMPLATE* tmpl = loaded ? static_cast<const DLGTEMPLATE*>(LockResource(loaded)) : nullptr;
     INT_PTR result = tmpl ? DialogBoxIndirectParamA(ModuleInstance(), tmpl, parent, ScanOptionsDlgProc,
-                                                    reinterpret_cast<LPARAM>(table))
+                                                    reinterpret_cast<LPARAM>(&table))
                           : -1;
     if (loaded) FreeResource(loaded);
     if (result == -1) {
@@ -182,15 +177,15 @@ int FillDialogTemplateList(HWND dialog, int count, int index) {
 
 extern "C" INT_PTR CALLBACK ScanOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
-        g_scanTable = reinterpret_cast<FARPROC*>(lParam);
+        g_scanTable = reinterpret_cast<ScanDriverTable*>(lParam);
         if (!g_scanTable) return FALSE;
-        Slot<DrvGetInfo>(g_scanTable, 9)(&g_scanInfo);
-        INT_PTR r = Slot<DrvDialogHook>(g_scanTable, 21)(dialog, message, wParam, lParam);
+        g_scanTable->GetInfo(&g_scanInfo);
+        INT_PTR r = g_scanTable->ScanOptionsHook(dialog, message, wParam, lParam);
         CentreWindow(dialog);
         return InitScanOptions(dialog) ? r : FALSE;
     }
     INT_PTR r = 0;
-    if (g_scanTable) r = Slot<DrvDialogHook>(g_scanTable, 21)(dialog, message, wParam, lParam);
+    if (g_scanTable) r = g_scanTable->ScanOptionsHook(dialog, message, wParam, lParam);
     if (message != WM_COMMAND) return r;
 
     int id = LOWORD(wParam), code = HIWORD(wParam);
@@ -220,11 +215,11 @@ extern "C" INT_PTR CALLBACK ScanOptionsDlgProc(HWND dialog, UINT message, WPARAM
 }
 
 extern "C" INT_PTR CALLBACK SetupOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_INITDIALOG) g_setupTable = reinterpret_cast<FARPROC*>(lParam);
+    if (message == WM_INITDIALOG) g_setupTable = reinterpret_cast<ScanDriverTable*>(lParam);
     if (!g_setupTable) return TRUE;
-    INT_PTR r = Slot<DrvDialogHook>(g_setupTable, 23)(dialog, message, wParam, lParam);
+    INT_PTR r = g_setupTable->SetupOptionsHook(dialog, message, wParam, lParam);
     if (message == WM_INITDIALOG) {
-        Slot<DrvGetInfo>(g_setupTable, 9)(&g_setupInfo);
+        g_setupTable->GetInfo(&g_setupInfo);
         CentreWindow(dialog);
         char scanner[257] = "";
         if (g_setupInfo.ScannerList) {
@@ -238,7 +233,7 @@ extern "C" INT_PTR CALLBACK SetupOptionsDlgProc(HWND dialog, UINT message, WPARA
         SetWindowTextA(dialog, title);
     } else if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
         ScanSettings& s = Settings();
-        Slot<DrvSettings>(g_setupTable, 14)(&s, s.ScannerType);
+        g_setupTable->SaveSettings(&s, s.ScannerType);
         g_setupTable = nullptr;
         EndDialog(dialog, 1);
     } else if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {

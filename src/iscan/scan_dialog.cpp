@@ -100,7 +100,7 @@ void OnInitDialog(HWND dialog) {
     g_dialog = dialog;
     SetScanDialogWindow(dialog);
     DriverInfo info{};
-    DriverEntry<DrvGetInfo>(9)(&info);
+    DriverTable().GetInfo(&info);
     char caption[kMessageBytes];
     wsprintfA(caption, "%s", s.ScannerType);
     SetWindowTextA(dialog, caption);
@@ -129,7 +129,7 @@ INT_PTR OnScanButton(HWND dialog) {
         EnableControl(dialog, 10000, 0);
         if (StopScan()) {
             SaveAllOptions(&s);
-            DriverEntry<DrvSettings>(14)(&s, s.ScannerType);
+            DriverTable().SaveSettings(&s, s.ScannerType);
         }
         return TRUE;
     }
@@ -322,7 +322,7 @@ void FitPathText(HWND dialog, int control, char* text, size_t textBytes) {
 
 extern "C" INT_PTR CALLBACK MainDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     INT_PTR r = 0;
-    if (auto hook = DriverEntry<DrvDialogHook>(17)) r = hook(dialog, message, wParam, lParam);
+    if (auto hook = DriverTable().ScanDialogHook) r = hook(dialog, message, wParam, lParam);
     switch (message) {
         case WM_INITDIALOG:
             OnInitDialog(dialog);

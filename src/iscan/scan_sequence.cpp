@@ -45,7 +45,7 @@ char g_blockFileName[129];
 
 bool Idle(const ScanState& st) { return !st.bScanActive && !st.bAutoScanActive && !st.bFileOpen; }
 
-void Release() { DriverEntry<DrvNoArgs>(18)(); }
+void Release() { DriverTable().EndPage(); }
 
 // Every waiting message, without dialog-message handling.
 void PumpWaitingMessages() {
@@ -65,7 +65,7 @@ void DeleteIfThere(const char* name) {
 
 // A block writer failure: the driver stops, the partial file goes.
 int AbandonBlocks() {
-    DriverEntry<DrvNoArgs>(19)();
+    DriverTable().AbortScan();
     if (RasterFileOpen()) CloseRasterFile(nullptr, 1);
     return 1;
 }
@@ -214,7 +214,7 @@ void ReportIncompleteDocument(int pages, bool pageOnDisk) {
 // Stop, or a document that could not go on: the driver stops before the next
 // request and lets the scanner go.
 void EndRunAtDriver() {
-    if (!g_abortSent) DriverEntry<DrvNoArgs>(19)();
+    if (!g_abortSent) DriverTable().AbortScan();
     g_abortSent = true;
     Release();
     CloseScanner();
@@ -260,7 +260,7 @@ int StartScanRun() {
     // second press in that time must not start a run inside the running one.
     if (g_runInProgress) return 0;
     SaveAllOptions(&s);
-    DriverEntry<DrvSettings>(14)(&s, s.ScannerType);
+    DriverTable().SaveSettings(&s, s.ScannerType);
     if (strlen(s.FileName) > 8) {
         char full[129];
         CompleteFilePath(s.FileName, full, s.CurrentSaveExt);
@@ -433,11 +433,11 @@ int RequestPage(int32_t first) {
     memset(&g_lastPage, 0, sizeof g_lastPage);
     g_parameters[0].Id = kParamPreviousValue;
     g_parameters[0].Value = s.BatchScan ? 0 : static_cast<int32_t>(g_remembered * 1000);
-    int status = DriverEntry<DrvPreparePage>(20)(g_parameters, kDriverParameterCount);
+    int status = DriverTable().PreparePage(g_parameters, kDriverParameterCount);
     if (status != 0) return status;
     // A refusal is no page: nothing is accepted for it.
     if (s.ScanProcSet && !RunScanProc(g_parameters)) return 1;
-    status = DriverEntry<DrvScanPage>(11)(&g_workPage, g_parameters, first);
+    status = DriverTable().ScanPage(&g_workPage, g_parameters, first);
     if (status == 4) {
         if (!CompleteWholePath(LoadMessageString(IDS_SCAN_TMP), st.TempFileName, nullptr) ||
             !CompleteWholePath(LoadMessageString(kBlockFileName), g_blockFileName, nullptr))
@@ -449,7 +449,7 @@ int RequestPage(int32_t first) {
         do {
             if (!WriteRasterData(&g_workPage)) return AbandonBlocks();
             total += g_workPage.DataSize;
-            status = DriverEntry<DrvScanPage>(11)(&g_workPage, g_parameters, first);
+            status = DriverTable().ScanPage(&g_workPage, g_parameters, first);
         } while (status == 4);
         if (status != 0 && status != 5 && status != 7) {
             // The driver gave up on the page: its partial file goes now.
@@ -477,7 +477,7 @@ int RequestPage(int32_t first) {
 int StopScan() {
     ScanState& st = CurrentScanState();
     if (st.bScanActive) {
-        DriverEntry<DrvNoArgs>(19)();
+        DriverTable().AbortScan();
         g_abortSent = true;
         st.bScanActive = 0;
         st.bScanOpen = 0;
@@ -505,7 +505,7 @@ int FinishScanRun() {
 int OpenScanner() {
     ScanState& st = CurrentScanState();
     if (st.bDriverOpen) return 1;
-    if (!DriverEntry<DrvOpenScanner>(10)(ModuleInstance(), ScanDialogWindow(), Settings().SystemDir)) return 0;
+    if (!DriverTable().OpenScanner(ModuleInstance(), ScanDialogWindow(), Settings().SystemDir)) return 0;
     st.bDriverOpen = 1;
     return 1;
 }
@@ -513,13 +513,13 @@ int OpenScanner() {
 void CloseScanner() {
     ScanState& st = CurrentScanState();
     if (!st.bDriverOpen) return;
-    DriverEntry<DrvNoArgs>(12)();
+    DriverTable().CloseScanner();
     st.bDriverOpen = 0;
 }
 
 void GetDriverVersionTexts(char* buffer) {
     if (OpenScanner()) {
-        DriverEntry<DrvVersion>(24)(buffer, buffer + 1024);
+        DriverTable().GetVersion(buffer, buffer + 1024);
         CloseScanner();
     } else {
         CopyTextN(buffer, 1024, LoadMessageString(IDS_UNKNOWN));

@@ -281,7 +281,7 @@ extern "C" {
 int32_t WINAPI SCN_SetScanParameter(int32_t id, const char* value) {
     if (!value) return -1;
     if (id != 300) {
-        if (auto set = DriverEntry<DrvSetParameter>(26); set && set(id, value) == 0) return 0;
+        if (auto set = DriverTable().SetParameter; set && set(id, value) == 0) return 0;
     }
     const Parameter* p = FindParameter(id);
     return p ? SetModuleParameter(*p, value) : -1;
@@ -291,7 +291,7 @@ int32_t WINAPI SCN_GetScanParameter(int32_t id, char* buffer) {
     if (!buffer) return -1;
     if (id != 300) {
         buffer[0] = '\0';
-        if (auto get = DriverEntry<DrvGetParameter>(25); get && get(id, buffer) == 0) return 0;
+        if (auto get = DriverTable().GetParameter; get && get(id, buffer) == 0) return 0;
     }
     const Parameter* p = FindParameter(id);
     return p ? GetModuleParameter(*p, buffer) : -1;
