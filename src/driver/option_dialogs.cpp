@@ -13,14 +13,6 @@
 #include "support/string_ids.h"
 
 namespace {
-constexpr unsigned kMsgIndexOutOfRange = 70;
-constexpr unsigned kMsgTemplateListFailed = 259;
-constexpr unsigned kMsgNoScanOptions = 262;
-constexpr unsigned kMsgScanOptionsNotCreated = 264;
-constexpr unsigned kDialogNumberFormat = 255;
-constexpr unsigned kOptionsWord = 137;
-constexpr unsigned kTitleFormat = 261;
-
 // Scan Options: one table, info record and rotation while the dialog is open.
 ScanDriverTable* g_scanTable;
 DriverInfo g_scanInfo;
@@ -63,7 +55,7 @@ BOOL InitScanOptions(HWND dialog) {
     if (GetDlgItem(dialog, 10003)) {
         int count = CountDriverDialogTemplates(g_scanInfo.ResourceModule, s.ScannerType);
         if (!FillDialogTemplateList(dialog, count, s.DialogTemplate - 1)) {
-            WriteLogLine(kLogError, StringId(kMsgTemplateListFailed), s.ScannerType, s.ScanDriver);
+            WriteLogLine(kLogError, StringId(IDS_TEMPLATE_LIST_FAILED), s.ScannerType, s.ScanDriver);
             EndDialog(dialog, 0);
             return FALSE;
         }
@@ -125,7 +117,7 @@ INT_PTR ShowScanOptionsDialog(HWND parent, ScanDriverTable& table) {
     const char* name = LoadMessageString(IDS_SCANOPTIONS);
     HRSRC found = FindResourceA(info.ResourceModule, name, RT_DIALOG);
     if (!found) {
-        WriteLogLine(kLogError, StringId(kMsgNoScanOptions), name);
+        WriteLogLine(kLogError, StringId(IDS_NO_SCAN_OPTIONS), name);
         return 0;
     }
     HGLOBAL loaded = LoadResource(info.ResourceModule, found);
@@ -135,7 +127,7 @@ INT_PTR ShowScanOptionsDialog(HWND parent, ScanDriverTable& table) {
                           : -1;
     if (loaded) FreeResource(loaded);
     if (result == -1) {
-        WriteLogLine(kLogError, StringId(kMsgScanOptionsNotCreated));
+        WriteLogLine(kLogError, StringId(IDS_SCAN_OPTIONS_NOT_CREATED));
         return 0;
     }
     SetFocus(parent);
@@ -164,14 +156,14 @@ int FillDialogTemplateList(HWND dialog, int count, int index) {
     SendMessageA(list, CB_RESETCONTENT, 0, 0);
     for (int n = 1; n <= count; ++n) {
         char item[kMessageBytes];
-        wsprintfA(item, LoadMessageString(kDialogNumberFormat), n);
+        wsprintfA(item, LoadMessageString(IDS_DIALOG_NUMBER_FORMAT), n);
         SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
     }
     if (index >= 0 && index < count) {
         SendMessageA(list, CB_SETCURSEL, index, 0);
         return 1;
     }
-    ShowError(StringId(kMsgIndexOutOfRange));
+    ShowError(StringId(IDS_INDEX_OUT_OF_RANGE));
     return 0;
 }
 
@@ -229,7 +221,7 @@ extern "C" INT_PTR CALLBACK SetupOptionsDlgProc(HWND dialog, UINT message, WPARA
             CopyReadableText(scanner, entry + kScannerEntryText);
         }
         char title[kMessageBytes * 2];
-        wsprintfA(title, LoadMessageString(kTitleFormat), LoadMessageString(kOptionsWord), scanner);
+        wsprintfA(title, LoadMessageString(IDS_TITLE_FORMAT), LoadMessageString(IDS_OPTIONS_WORD), scanner);
         SetWindowTextA(dialog, title);
     } else if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
         ScanSettings& s = Settings();

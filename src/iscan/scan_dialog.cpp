@@ -136,7 +136,7 @@ INT_PTR OnScanButton(HWND dialog) {
     if (strlen(s.FileName) > 8) {
         char full[129];
         CompleteFilePath(s.FileName, full, s.CurrentSaveExt);
-        ShowError(StringId(92), full);
+        ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), full);
         return FALSE;
     }
     s.Review = GetDlgItem(dialog, 1061) ? Checked(dialog, 1061) : 1;
@@ -311,7 +311,7 @@ void FitPathText(HWND dialog, int control, char* text, size_t textBytes) {
         CopyText(original, text);
         for (const char* slash = strchr(original, '\\'); slash && (slash = strchr(slash + 1, '\\'));) {
             char shortened[kMessageBytes];
-            wsprintfA(shortened, LoadMessageString(266), slash);
+            wsprintfA(shortened, LoadMessageString(IDS_ELLIPSIS_FORMAT), slash);
             CopyTextN(text, textBytes, shortened);
             if (fits(text)) break;
         }

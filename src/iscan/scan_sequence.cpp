@@ -31,9 +31,6 @@
 #include "support/wait_cursor.h"
 
 namespace {
-constexpr unsigned kMsgCannotOpenOutput = 92;
-constexpr unsigned kBlockFileName = 126;
-
 RasterPage g_workPage;
 bool g_runInProgress;  // StartScanRun is on the stack, whatever the flags say
 bool g_abortSent;      // the driver's abort entry was called in this run
@@ -264,7 +261,7 @@ int StartScanRun() {
     if (strlen(s.FileName) > 8) {
         char full[129];
         CompleteFilePath(s.FileName, full, s.CurrentSaveExt);
-        ShowError(StringId(kMsgCannotOpenOutput), full);
+        ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), full);
         return 0;
     }
     // Every name the run forms in SavePath must fit, the work file's first.
@@ -440,7 +437,7 @@ int RequestPage(int32_t first) {
     status = DriverTable().ScanPage(&g_workPage, g_parameters, first);
     if (status == 4) {
         if (!CompleteWholePath(LoadMessageString(IDS_SCAN_TMP), st.TempFileName, nullptr) ||
-            !CompleteWholePath(LoadMessageString(kBlockFileName), g_blockFileName, nullptr))
+            !CompleteWholePath(LoadMessageString(IDS_BLOCK_FILE_NAME), g_blockFileName, nullptr))
             return AbandonBlocks();
         DeleteIfThere(st.TempFileName);
         DeleteIfThere(g_blockFileName);
