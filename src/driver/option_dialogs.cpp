@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "abi/module_control_ids.h"
 #include "naming/name_template.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
@@ -23,18 +24,18 @@ DriverInfo g_setupInfo;
 
 int RotationControl(int32_t rotation) {
     switch (rotation) {
-        case 90: return 10016;
-        case 180: return 10015;
-        case 270: return 10014;
-        default: return 10013;
+        case 90: return IDC_ROTATE_90;
+        case 180: return IDC_ROTATE_180;
+        case 270: return IDC_ROTATE_270;
+        default: return IDC_ROTATE_0;
     }
 }
 
 int32_t RotationOf(int control) {
     switch (control) {
-        case 10014: return 270;
-        case 10015: return 180;
-        case 10016: return 90;
+        case IDC_ROTATE_270: return 270;
+        case IDC_ROTATE_180: return 180;
+        case IDC_ROTATE_90: return 90;
         default: return 0;
     }
 }
@@ -42,17 +43,17 @@ int32_t RotationOf(int control) {
 bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) != BST_UNCHECKED; }
 
 void EnableTemplateFields(HWND dialog, bool on) {
-    EnableControl(dialog, 10011, on);
-    EnableControl(dialog, 10012, on);
+    EnableControl(dialog, IDC_NAME_TEMPLATE, on);
+    EnableControl(dialog, IDC_TEMPLATE_VALUES, on);
 }
 
 void LimitValuesField(HWND dialog, const char* tmpl) {
-    SendDlgItemMessageA(dialog, 10012, EM_LIMITTEXT, CountTemplateWildcards(tmpl), 0);
+    SendDlgItemMessageA(dialog, IDC_TEMPLATE_VALUES, EM_LIMITTEXT, CountTemplateWildcards(tmpl), 0);
 }
 
 BOOL InitScanOptions(HWND dialog) {
     ScanSettings& s = Settings();
-    if (GetDlgItem(dialog, 10003)) {
+    if (GetDlgItem(dialog, IDC_TEMPLATE_LIST)) {
         int count = CountDriverDialogTemplates(g_scanInfo.ResourceModule, s.ScannerType);
         if (!FillDialogTemplateList(dialog, count, s.DialogTemplate - 1)) {
             WriteLogLine(kLogError, StringId(IDS_TEMPLATE_LIST_FAILED), s.ScannerType, s.ScanDriver);
@@ -60,38 +61,38 @@ BOOL InitScanOptions(HWND dialog) {
             return FALSE;
         }
     }
-    CheckDlgButton(dialog, 10009, s.AutoName ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(dialog, 10017, s.Mirror ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(dialog, 10018, s.Invert ? BST_CHECKED : BST_UNCHECKED);
-    SetDlgItemTextA(dialog, 10011, s.FileTemplate);
-    SendDlgItemMessageA(dialog, 10011, EM_LIMITTEXT, 8, 0);
+    CheckDlgButton(dialog, IDC_AUTO_NAME, s.AutoName ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, IDC_MIRROR, s.Mirror ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, IDC_INVERT, s.Invert ? BST_CHECKED : BST_UNCHECKED);
+    SetDlgItemTextA(dialog, IDC_NAME_TEMPLATE, s.FileTemplate);
+    SendDlgItemMessageA(dialog, IDC_NAME_TEMPLATE, EM_LIMITTEXT, 8, 0);
     LimitValuesField(dialog, s.FileTemplate);
-    SetDlgItemTextA(dialog, 10012, s.TemplateValues);
+    SetDlgItemTextA(dialog, IDC_TEMPLATE_VALUES, s.TemplateValues);
     EnableTemplateFields(dialog, s.AutoName != 0);
     PendingRotation = s.RasterRotation % 360;
-    CheckRadioButton(dialog, 10013, 10016, RotationControl(PendingRotation));
+    CheckRadioButton(dialog, IDC_ROTATE_0, IDC_ROTATE_90, RotationControl(PendingRotation));
     return TRUE;
 }
 
 INT_PTR AcceptScanOptions(HWND dialog) {
     ScanSettings& s = Settings();
     INT_PTR r = 1;
-    if (HWND list = GetDlgItem(dialog, 10003)) {
+    if (HWND list = GetDlgItem(dialog, IDC_TEMPLATE_LIST)) {
         int32_t chosen = static_cast<int32_t>(SendMessageA(list, CB_GETCURSEL, 0, 0)) + 1;
         if (chosen != s.DialogTemplate) r = 3;
         s.DialogTemplate = chosen;
     }
     s.RasterRotation = PendingRotation;
     char values[129] = "", tmpl[129] = "", name[129] = "";
-    GetDlgItemTextA(dialog, 10012, values, sizeof values);
-    GetDlgItemTextA(dialog, 10011, tmpl, sizeof tmpl);
+    GetDlgItemTextA(dialog, IDC_TEMPLATE_VALUES, values, sizeof values);
+    GetDlgItemTextA(dialog, IDC_NAME_TEMPLATE, tmpl, sizeof tmpl);
     BuildNameFromTemplate(name, tmpl, values);
-    s.AutoName = Checked(dialog, 10009);
-    s.Mirror = Checked(dialog, 10017);
-    s.Invert = Checked(dialog, 10018);
+    s.AutoName = Checked(dialog, IDC_AUTO_NAME);
+    s.Mirror = Checked(dialog, IDC_MIRROR);
+    s.Invert = Checked(dialog, IDC_INVERT);
     if (s.AutoName) {
         if (!CheckNameAgainstTemplate(name, tmpl)) {
-            HWND field = GetDlgItem(dialog, 10011);
+            HWND field = GetDlgItem(dialog, IDC_NAME_TEMPLATE);
             SetFocus(field);
             SendMessageA(field, EM_SETSEL, 0, -1);
             return TRUE;
@@ -151,7 +152,7 @@ int CountDriverDialogTemplates(HMODULE resources, const char* scannerName) {
 }
 
 int FillDialogTemplateList(HWND dialog, int count, int index) {
-    HWND list = GetDlgItem(dialog, 10003);
+    HWND list = GetDlgItem(dialog, IDC_TEMPLATE_LIST);
     if (!list) return 1;
     SendMessageA(list, CB_RESETCONTENT, 0, 0);
     for (int n = 1; n <= count; ++n) {
@@ -182,18 +183,18 @@ extern "C" INT_PTR CALLBACK ScanOptionsDlgProc(HWND dialog, UINT message, WPARAM
 
     int id = LOWORD(wParam), code = HIWORD(wParam);
     switch (id) {
-        case 10009:
-            EnableTemplateFields(dialog, Checked(dialog, 10009));
+        case IDC_AUTO_NAME:
+            EnableTemplateFields(dialog, Checked(dialog, IDC_AUTO_NAME));
             return r;
-        case 10011:
+        case IDC_NAME_TEMPLATE:
             if (code == EN_CHANGE) {
                 char tmpl[129] = "";
-                GetDlgItemTextA(dialog, 10011, tmpl, sizeof tmpl);
+                GetDlgItemTextA(dialog, IDC_NAME_TEMPLATE, tmpl, sizeof tmpl);
                 LimitValuesField(dialog, tmpl);
             }
             return r;
-        case 10013: case 10014: case 10015: case 10016:
-            CheckRadioButton(dialog, 10013, 10016, id);
+        case IDC_ROTATE_0: case IDC_ROTATE_270: case IDC_ROTATE_180: case IDC_ROTATE_90:
+            CheckRadioButton(dialog, IDC_ROTATE_0, IDC_ROTATE_90, id);
             PendingRotation = RotationOf(id);
             return r;
         case IDOK:

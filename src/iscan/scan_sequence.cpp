@@ -4,6 +4,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "abi/module_control_ids.h"
+#include "abi/driver_status.h"
 #include "driver/scan_driver.h"
 #include "host/host_suite.h"
 #include "imgserv/external_save.h"
@@ -115,7 +117,7 @@ int32_t OfferForReview(int pages) {
     if (!block) return 0;
     CopyTextN(block, bytes, target);
     // The block is the host's from here on.
-    return static_cast<int32_t>(SendMessageA(COM_GetFrameWnd(), kHostReviewMessage, 110, reinterpret_cast<LPARAM>(block)));
+    return static_cast<int32_t>(SendMessageA(COM_GetFrameWnd(), kHostReviewMessage, kHostReviewFileName, reinterpret_cast<LPARAM>(block)));
 }
 
 // A document left in the work file by a placement that failed is kept aside;
@@ -230,22 +232,22 @@ void UpdateScanControls() {
     if (!dialog) return;
     const ScanState& st = CurrentScanState();
     bool idle = Idle(st);
-    SetDlgItemTextA(dialog, 10000, LoadMessageString(idle ? IDS_SCAN_BUTTON : IDS_STOP_BUTTON));
-    if (idle) EnableControl(dialog, 10000, 1);
-    for (int id : {10006, 10007, 10008}) EnableControl(dialog, id, idle);
+    SetDlgItemTextA(dialog, IDC_SCAN, LoadMessageString(idle ? IDS_SCAN_BUTTON : IDS_STOP_BUTTON));
+    if (idle) EnableControl(dialog, IDC_SCAN, 1);
+    for (int id : {IDC_FILE_NAME, IDC_SAVE_PATH, IDC_FILE_FORMAT}) EnableControl(dialog, id, idle);
     if (idle) {
         if (Settings().Multipage) {
             SCN_SetScanParameter(340, "TIFF LSB - CCITT G4");
-            EnableControl(dialog, 10008, 0);
+            EnableControl(dialog, IDC_FILE_FORMAT, 0);
         } else {
-            EnableControl(dialog, 10008, 1);
+            EnableControl(dialog, IDC_FILE_FORMAT, 1);
         }
     }
-    for (int id : {10005, 10019}) EnableControl(dialog, id, idle && !st.bScanOpen);
-    EnableControl(dialog, 10001, st.bScanActive || st.bAutoScanActive);
+    for (int id : {IDC_BATCH, IDC_MULTIPAGE}) EnableControl(dialog, id, idle && !st.bScanOpen);
+    EnableControl(dialog, IDC_END_DOCUMENT, st.bScanActive || st.bAutoScanActive);
     EnableControl(dialog, IDOK,
                   !st.bScanActive && !st.bAutoScanActive && (st.bScanOpen || st.bFileOpen || !st.bFirstAuto));
-    for (int id : {IDCANCEL, 10002, 10004}) EnableControl(dialog, id, idle);
+    for (int id : {IDCANCEL, IDC_OPTIONS, IDC_BROWSE}) EnableControl(dialog, id, idle);
 }
 
 bool ScanRunInProgress() { return g_runInProgress; }
@@ -340,7 +342,7 @@ int StartScanRun() {
             char scratch[129] = "";
             NextAutoName(st.bFirstSide, scratch);
             CompleteWholePath(s.FileName, st.TargetFileName, s.CurrentSaveExt);
-            if (HWND dialog = ScanDialogWindow()) FillFileNameControl(dialog, 10006);
+            if (HWND dialog = ScanDialogWindow()) FillFileNameControl(dialog, IDC_FILE_NAME);
         }
         if (endRun || stopped()) {
             if (st.bDriverOpen && (s.BatchScan || s.Multipage)) EndRunAtDriver();
@@ -376,8 +378,8 @@ int ScanOnePage() {
     if (accepted) {
         st.bFirstAuto = 0;
         if (HWND dialog = ScanDialogWindow()) {
-            FillFileNameControl(dialog, 10006);
-            SelectFormatInCombo(dialog, 10008, Settings().CurrentRasterFormat);
+            FillFileNameControl(dialog, IDC_FILE_NAME);
+            SelectFormatInCombo(dialog, IDC_FILE_FORMAT, Settings().CurrentRasterFormat);
         }
     }
     SCN_Yield(nullptr);
@@ -391,12 +393,12 @@ int AcquirePage() {
     int v;
     for (;;) {
         int status = RequestPage(st.bFirstAuto);
-        if (status == 0) {
+        if (status == kStatusPage) {
             v = 0;
-        } else if (status == 1 || status == 2) {
+        } else if (status == kStatusNoPage || status == kStatusStopped) {
             Release();
             return 1;
-        } else if (status == 5) {
+        } else if (status == kStatusSettingsChanged) {
             v = static_cast<int>(ChangedSettingsDialog(ScanDialogWindow()));
             if (v != 0) {
                 Release();
@@ -404,8 +406,8 @@ int AcquirePage() {
                 if (g_lastPage.Kind == kPageDriverFile && g_lastPage.Data && CopyReadableText(pageFile, g_lastPage.Data))
                     RemoveFile(pageFile);
             }
-        } else if (status == 7) {
-            v = 7;
+        } else if (status == kStatusEndOfDocument) {
+            v = kStatusEndOfDocument;
         } else {
             Release();
             return -1;
@@ -431,11 +433,11 @@ int RequestPage(int32_t first) {
     g_parameters[0].Id = kParamPreviousValue;
     g_parameters[0].Value = s.BatchScan ? 0 : static_cast<int32_t>(g_remembered * 1000);
     int status = DriverTable().PreparePage(g_parameters, kDriverParameterCount);
-    if (status != 0) return status;
+    if (status != kStatusPage) return status;
     // A refusal is no page: nothing is accepted for it.
-    if (s.ScanProcSet && !RunScanProc(g_parameters)) return 1;
+    if (s.ScanProcSet && !RunScanProc(g_parameters)) return kStatusNoPage;
     status = DriverTable().ScanPage(&g_workPage, g_parameters, first);
-    if (status == 4) {
+    if (status == kStatusBlock) {
         if (!CompleteWholePath(LoadMessageString(IDS_SCAN_TMP), st.TempFileName, nullptr) ||
             !CompleteWholePath(LoadMessageString(IDS_BLOCK_FILE_NAME), g_blockFileName, nullptr))
             return AbandonBlocks();
@@ -447,8 +449,8 @@ int RequestPage(int32_t first) {
             if (!WriteRasterData(&g_workPage)) return AbandonBlocks();
             total += g_workPage.DataSize;
             status = DriverTable().ScanPage(&g_workPage, g_parameters, first);
-        } while (status == 4);
-        if (status != 0 && status != 5 && status != 7) {
+        } while (status == kStatusBlock);
+        if (status != kStatusPage && status != kStatusSettingsChanged && status != kStatusEndOfDocument) {
             // The driver gave up on the page: its partial file goes now.
             CloseRasterFile(nullptr, 1);
             return status;
