@@ -37,6 +37,7 @@ RasterPage g_workPage;
 bool g_runInProgress;  // StartScanRun is on the stack, whatever the flags say
 bool g_abortSent;      // the driver's abort entry was called in this run
 int g_documentPages;   // pages written into the document under way
+bool g_inWorkFile;     // the pages of the document under way lie in the work file
 RasterPage g_lastPage;
 DriverParameter g_parameters[kDriverParameterCount];
 double g_remembered;
@@ -95,9 +96,13 @@ void Deskew() {
     DeleteIfThere(copy);
 }
 
-// Moves from to to, or copies it; false (from untouched) when neither worked.
+// Moves from to to, or copies it when to is free; false (from untouched) when
+// neither worked. from is deleted after a copy.
 bool MoveOrCopy(const char* from, const char* to) {
-    return RenameFile(from, to) || CopyFileData(from, to);
+    if (RenameFile(from, to)) return true;
+    if (Exists(to) || !CopyFileData(from, to)) return false;
+    DeleteIfThere(from);
+    return true;
 }
 
 void NotifyHostScanComplete(int32_t review, FileSpecification* fileSpec, int pages, int flag) {
@@ -127,27 +132,25 @@ bool SetAsideWorkFile() {
     if (!Exists(st.MultipageWorkFile)) return true;
     char aside[129];
     CopyText(aside, Settings().SavePath);
-    if (MakeTempFileName(aside, "DOC") && MoveOrCopy(st.MultipageWorkFile, aside)) {
-        DeleteIfThere(st.MultipageWorkFile);
+    if (MakeTempFileName(aside, "DOC") && MoveOrCopy(st.MultipageWorkFile, aside))
         WriteLogLine(kLogError, "An earlier scanned document was kept as %s.", aside);
-    }
     return !Exists(st.MultipageWorkFile);
 }
 
 // The page just saved under TargetFileName joins the document; it is deleted
 // only once its content is safely in the work file. false: it stays where it is.
+// A single page is its document already, at its place.
 bool GatherPage(int pages) {
     const ScanSettings& s = Settings();
     ScanState& st = CurrentScanState();
-    if (!s.Multipage || pages == 0) {
+    if (!s.Multipage) return true;
+    if (pages == 0) {
         if (!SetAsideWorkFile()) {
             WriteLogLine(kLogError, "Page %s stays where it is.", st.TargetFileName);
             return false;
         }
-        if (RenameFile(st.TargetFileName, st.MultipageWorkFile)) return true;
-        if (!CopyFileData(st.TargetFileName, st.MultipageWorkFile)) return false;
-        DeleteIfThere(st.TargetFileName);
-        return true;
+        g_inWorkFile = MoveOrCopy(st.TargetFileName, st.MultipageWorkFile);
+        return g_inWorkFile;
     }
     if (AppendToMultipageFile(st.TargetFileName, st.MultipageWorkFile)) {
         DeleteIfThere(st.TargetFileName);
@@ -162,10 +165,10 @@ bool GatherPage(int pages) {
 // where it lies afterwards.
 const char* PlaceDocument() {
     ScanState& st = CurrentScanState();
-    if (!Exists(st.MultipageWorkFile)) return st.TargetFileName;
+    if (!g_inWorkFile) return st.TargetFileName;
     // A page that could not join the document lies at the target: it is not overwritten.
-    if (!Exists(st.TargetFileName) && MoveOrCopy(st.MultipageWorkFile, st.TargetFileName)) {
-        DeleteIfThere(st.MultipageWorkFile);
+    if (MoveOrCopy(st.MultipageWorkFile, st.TargetFileName)) {
+        g_inWorkFile = false;
         return st.TargetFileName;
     }
     WriteLogLine(kLogError, "The scanned document could not reach %s; it lies in %s.", st.TargetFileName,
@@ -271,6 +274,8 @@ int StartScanRun() {
     CopyText(work, s.SavePath);
     AppendText(work, "\\mpscan.tmp");
     if (!CompleteWholePath(work, st.MultipageWorkFile, nullptr)) return 0;
+    // A document an earlier run left in the work file is kept aside before any page.
+    SetAsideWorkFile();
     st.bAutoScanActive = 1;
     g_runInProgress = true;
     g_abortSent = false;
@@ -281,6 +286,7 @@ int StartScanRun() {
     bool endRun = false;
     for (;;) {  // documents
         g_documentPages = 0;
+        g_inWorkFile = false;
         int& pages = g_documentPages;  // only pages that reached the disk count
         bool complete = true;
         int r = 1;
@@ -301,11 +307,9 @@ int StartScanRun() {
                     if (s.AutoDeskew) Deskew();
                     if (GatherPage(pages)) {
                         ++pages;
-                    } else if (s.Multipage) {
+                    } else {
                         ReportIncompleteDocument(pages, true);
                         complete = false;
-                    } else {
-                        ++pages;  // a single page stays at its target, which is its place
                     }
                 } else if (fate == PageFate::Failed && s.Multipage) {
                     ReportIncompleteDocument(pages, false);

@@ -88,15 +88,15 @@ int RenameFile(const char* source, const char* target) {
     CopyText(g_from, source);
     CopyText(g_to, target);
     if (strcmp(g_from, g_to) == 0) return 1;
-    // A free target is what a move expects: its absence is no failure to log.
+    // The runtime's rename never replaces a file, so an existing target is asked
+    // after only: a name that is not there costs a read of its whole folder.
+    if (rename(g_from, g_to) == 0) return 1;
+    int error = errno;
     if (_access(g_to, 0) == 0) {
         WriteLogLine(kLogError, StringId(IDS_TARGET_EXISTS), g_to);
         return 0;
     }
-    CopyText(g_from, source);
-    CopyText(g_to, target);
-    if (rename(g_from, g_to) == 0) return 1;
-    switch (errno) {
+    switch (error) {
         case EACCES: WriteLogLine(kLogError, StringId(IDS_RENAME_PATH), g_from, g_to); break;
         case ENOENT: WriteLogLine(kLogError, StringId(IDS_FILE_MISSING), g_from); break;
         case EXDEV: WriteLogLine(kLogError, StringId(IDS_RENAME_DEVICE), g_from, g_to); break;

@@ -234,6 +234,57 @@ TEST_F(ScanDocuments, ADocumentEndedByOutOfPaperPassesItsNameOn) {
     EXPECT_EQ(Close(), 0);
 }
 
+// A work file an earlier run left that cannot be moved (another program holds
+// it open): single pages never pass through it, so each reaches its name and the
+// host; a multipage document's first page stays under its name, and the run ends.
+TEST_F(ScanDocuments, AWorkFileThatCannotBeSetAsideKeepsNoPageFromItsPlace) {
+    struct Case {
+        const char* name;
+        const char* modes;
+        bool single;
+    } cases[] = {
+        {"single pages in a batch", "BatchScan=ON\r\n", true},
+        {"multipage", "Multipage=ON\r\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string work = dir_.File("mpscan.tmp");
+        ASSERT_TRUE(WriteTextFile(work, "earlier document"));
+        HANDLE held = CreateFileA(work.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        HWND dialog = Start(std::string(c.modes) + "AutoName=ON\r\nFileTemplate=SCAN####\r\nTemplateValues=0004\r\n"
+                            "FileName=SCAN0004\r\n");
+        ASSERT_NE(dialog, nullptr);
+        QueueSheet(0);
+        QueueSheet(1);
+        QueuePage(c.single ? 1 : 7, std::string());
+        {
+            DialogAnswerer boxes;
+            if (c.single) boxes.ExpectBox("Out of Paper", "Continue Scanning?", IDCANCEL);
+            else boxes.ExpectBox("Host Scan", "", IDOK);
+            PressScan(dialog);
+            EXPECT_EQ(boxes.Pending(), 0u);
+        }
+        CloseHandle(held);
+        EXPECT_EQ(Bytes(work), "earlier document");
+        ExpectSheets(dir_.File("SCAN0004.TIF"), {0});
+        HST_Record host = Host();
+        if (c.single) {
+            ExpectSheets(dir_.File("SCAN0005.TIF"), {1});
+            EXPECT_EQ(host.NotifyCalls, 2);
+            EXPECT_EQ(host.NotifyPages, 1);
+            EXPECT_STRCASEEQ(host.NotifyName, "SCAN0005.TIF");
+        } else {
+            EXPECT_FALSE(FileExists(dir_.File("SCAN0005.TIF")));
+            EXPECT_EQ(host.NotifyCalls, 0);
+            EXPECT_EQ(driver_.CountCalls(11), 1) << driver_.CallSequence();
+        }
+        EXPECT_EQ(Close(), 0);
+        for (const std::string& name : Documents()) DeleteFileA(dir_.File(name).c_str());
+        NextCase();
+    }
+}
+
 TEST_F(ScanDocuments, APageThatCannotJoinItsDocumentEndsTheRunAndNothingIsLost) {
     struct Case {
         const char* name;

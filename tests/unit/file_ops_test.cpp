@@ -90,6 +90,10 @@ TEST_F(FileOps, Rename) {
     EXPECT_EQ(TakeLog(), "");
     EXPECT_EQ(RenameFile(dir_.File("A").c_str(), dir_.File("B").c_str()), 0);
     EXPECT_EQ(TakeLog(), "File " + dir_.File("B") + " already exists.\n");
+    std::string kept;
+    ReadWholeFile(dir_.File("B"), &kept);
+    EXPECT_EQ(kept, "b");
+    EXPECT_TRUE(FileExists(dir_.File("A")));
     EXPECT_EQ(RenameFile(dir_.File("A").c_str(), dir_.File("C").c_str()), 1);
     std::string moved;
     ReadWholeFile(dir_.File("C"), &moved);
