@@ -11,5 +11,5 @@ int32_t HandToReview(const char* target, int line) {
     if (!block) return 0;
     CopyTextN(block, bytes, target);
     // The block is the host's from here on.
-    return static_cast<int32_t>(SendMessageA(COM_GetFrameWnd(), kHostReviewMessage, 110, reinterpret_cast<LPARAM>(block)));
+    return static_cast<int32_t>(SendMessageA(COM_GetFrameWnd(), kHostReviewMessage, kHostReviewFileName, reinterpret_cast<LPARAM>(block)));
 }

@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <cstdint>
 
-constexpr UINT kHostReviewMessage = 2224;
+#include "abi/host_messages.h"
 
 // Sends the host message 2224 with a copy of target in a block of its own
 // (the host frees it; line tags the block); the host's answer, 0 without a block.

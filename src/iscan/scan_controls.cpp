@@ -3,6 +3,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "abi/module_control_ids.h"
+#include "abi/scan_parameter_ids.h"
 #include "iscan/scan_parameters.h"
 #include "iscan/scan_state.h"
 #include "naming/format_settings.h"
@@ -24,22 +26,22 @@ void UpdateScanControls() {
     if (!dialog) return;
     const ScanState& st = CurrentScanState();
     bool idle = Idle(st);
-    SetDlgItemTextA(dialog, 10000, LoadMessageString(idle ? IDS_SCAN_BUTTON : IDS_STOP_BUTTON));
-    if (idle) EnableControl(dialog, 10000, 1);
-    for (int id : {10006, 10007, 10008}) EnableControl(dialog, id, idle);
+    SetDlgItemTextA(dialog, IDC_SCAN, LoadMessageString(idle ? IDS_SCAN_BUTTON : IDS_STOP_BUTTON));
+    if (idle) EnableControl(dialog, IDC_SCAN, 1);
+    for (int id : {IDC_FILE_NAME, IDC_SAVE_PATH, IDC_FILE_FORMAT}) EnableControl(dialog, id, idle);
     if (idle) {
         if (Settings().Multipage) {
-            SetScanParameter(340, "TIFF LSB - CCITT G4");
-            EnableControl(dialog, 10008, 0);
+            SetScanParameter(kParamFileFormat, "TIFF LSB - CCITT G4");
+            EnableControl(dialog, IDC_FILE_FORMAT, 0);
         } else {
-            EnableControl(dialog, 10008, 1);
+            EnableControl(dialog, IDC_FILE_FORMAT, 1);
         }
     }
-    for (int id : {10005, 10019}) EnableControl(dialog, id, idle && !st.bScanOpen);
-    EnableControl(dialog, 10001, st.bScanActive || st.bAutoScanActive);
+    for (int id : {IDC_BATCH, IDC_MULTIPAGE}) EnableControl(dialog, id, idle && !st.bScanOpen);
+    EnableControl(dialog, IDC_END_DOCUMENT, st.bScanActive || st.bAutoScanActive);
     EnableControl(dialog, IDOK,
                   !st.bScanActive && !st.bAutoScanActive && (st.bScanOpen || st.bFileOpen || !st.bFirstAuto));
-    for (int id : {IDCANCEL, 10002, 10004}) EnableControl(dialog, id, idle);
+    for (int id : {IDCANCEL, IDC_OPTIONS, IDC_BROWSE}) EnableControl(dialog, id, idle);
 }
 
 void FillFileNameControl(HWND dialog, int control) {
@@ -100,7 +102,7 @@ void FitPathText(HWND dialog, int control, char* text, size_t textBytes) {
         CopyText(original, text);
         for (const char* slash = strchr(original, '\\'); slash && (slash = strchr(slash + 1, '\\'));) {
             char shortened[kMessageBytes];
-            wsprintfA(shortened, LoadMessageString(266), slash);
+            wsprintfA(shortened, LoadMessageString(IDS_ELLIPSIS_FORMAT), slash);
             CopyTextN(text, textBytes, shortened);
             if (fits(text)) break;
         }

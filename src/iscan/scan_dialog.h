@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include "abi/host_messages.h"
 #include "iscan/scan_result.h"
 
 // The dialog counts as shown from before prepare (the services' set-up) runs
@@ -15,7 +16,4 @@ int ScanDialogHostId(const char* scannerType);
 int ScanOptionsHostId(const char* scannerType);
 constexpr int kBrowseHostId = 1190;
 
-
 extern "C" INT_PTR CALLBACK MainDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-
-constexpr UINT kHostCloseCommand = 1030;

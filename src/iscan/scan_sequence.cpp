@@ -4,6 +4,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "abi/module_control_ids.h"
+#include "abi/driver_status.h"
 #include "driver/scan_driver.h"
 #include "host/host_suite.h"
 #include "imgserv/external_save.h"
@@ -33,8 +35,6 @@
 #include "support/wait_cursor.h"
 
 namespace {
-constexpr unsigned kBlockFileName = 126;
-
 RasterPage g_workPage;
 bool g_runInProgress;  // StartScanRun is on the stack, whatever the flags say
 bool g_abortSent;      // the driver's abort entry was called in this run
@@ -43,7 +43,7 @@ DriverParameter g_parameters[kDriverParameterCount];
 double g_remembered;
 char g_blockFileName[129];
 
-void Release() { DriverEntry<DrvNoArgs>(18)(); }
+void Release() { DriverTable().EndPage(); }
 
 // Every waiting message, without dialog-message handling.
 void PumpWaitingMessages() {
@@ -61,7 +61,7 @@ void DeleteIfThere(const char* name) {
 
 // A block writer failure: the driver stops, the partial file goes.
 int AbandonBlocks() {
-    DriverEntry<DrvNoArgs>(19)();
+    DriverTable().AbortScan();
     if (RasterFileOpen()) CloseRasterFile(nullptr, 1);
     return 1;
 }
@@ -206,7 +206,7 @@ void ReportIncompleteDocument(int pages, bool pageOnDisk) {
 // Stop, or a document that could not go on: the driver stops before the next
 // request and lets the scanner go.
 void EndRunAtDriver() {
-    if (!g_abortSent) DriverEntry<DrvNoArgs>(19)();
+    if (!g_abortSent) DriverTable().AbortScan();
     g_abortSent = true;
     Release();
     CloseScanner();
@@ -228,7 +228,7 @@ int StartScanRun() {
     // second press in that time must not start a run inside the running one.
     if (g_runInProgress) return 0;
     SaveAllOptions(&s);
-    DriverEntry<DrvSettings>(14)(&s, s.ScannerType);
+    DriverTable().SaveSettings(&s, s.ScannerType);
     if (!FileNameFitsField()) return 0;
     // Every name the run forms in SavePath must fit, the work file's first.
     char work[2 * kPathBytes];
@@ -307,7 +307,7 @@ int StartScanRun() {
             char scratch[129] = "";
             NextAutoName(st.bFirstSide, scratch);
             CompleteWholePath(s.FileName, st.TargetFileName, s.CurrentSaveExt);
-            if (HWND dialog = ScanDialogWindow()) FillFileNameControl(dialog, 10006);
+            if (HWND dialog = ScanDialogWindow()) FillFileNameControl(dialog, IDC_FILE_NAME);
         }
         if (endRun || stopped()) {
             if (st.bDriverOpen && (s.BatchScan || s.Multipage)) EndRunAtDriver();
@@ -341,8 +341,8 @@ int ScanOnePage() {
     if (accepted) {
         st.bFirstAuto = 0;
         if (HWND dialog = ScanDialogWindow()) {
-            FillFileNameControl(dialog, 10006);
-            SelectFormatInCombo(dialog, 10008, Settings().CurrentRasterFormat);
+            FillFileNameControl(dialog, IDC_FILE_NAME);
+            SelectFormatInCombo(dialog, IDC_FILE_FORMAT, Settings().CurrentRasterFormat);
         }
     }
     YieldToScanDialog(nullptr);
@@ -356,12 +356,12 @@ int AcquirePage() {
     int v;
     for (;;) {
         int status = RequestPage(st.bFirstAuto);
-        if (status == 0) {
+        if (status == kStatusPage) {
             v = 0;
-        } else if (status == 1 || status == 2) {
+        } else if (status == kStatusNoPage || status == kStatusStopped) {
             Release();
             return 1;
-        } else if (status == 5) {
+        } else if (status == kStatusSettingsChanged) {
             v = static_cast<int>(ChangedSettingsDialog(ScanDialogWindow()));
             if (v != 0) {
                 Release();
@@ -369,8 +369,8 @@ int AcquirePage() {
                 if (LastPage().Kind == kPageDriverFile && LastPage().Data && CopyReadableText(pageFile, LastPage().Data))
                     RemoveFile(pageFile);
             }
-        } else if (status == 7) {
-            v = 7;
+        } else if (status == kStatusEndOfDocument) {
+            v = kStatusEndOfDocument;
         } else {
             Release();
             return -1;
@@ -395,14 +395,14 @@ int RequestPage(int32_t first) {
     memset(&LastPage(), 0, sizeof LastPage());
     g_parameters[0].Id = kParamPreviousValue;
     g_parameters[0].Value = s.BatchScan ? 0 : static_cast<int32_t>(g_remembered * 1000);
-    int status = DriverEntry<DrvPreparePage>(20)(g_parameters, kDriverParameterCount);
-    if (status != 0) return status;
+    int status = DriverTable().PreparePage(g_parameters, kDriverParameterCount);
+    if (status != kStatusPage) return status;
     // A refusal is no page: nothing is accepted for it.
-    if (s.ScanProcSet && !RunScanProc(g_parameters)) return 1;
-    status = DriverEntry<DrvScanPage>(11)(&g_workPage, g_parameters, first);
-    if (status == 4) {
+    if (s.ScanProcSet && !RunScanProc(g_parameters)) return kStatusNoPage;
+    status = DriverTable().ScanPage(&g_workPage, g_parameters, first);
+    if (status == kStatusBlock) {
         if (!CompleteWholePath(LoadMessageString(IDS_SCAN_TMP), st.TempFileName, nullptr) ||
-            !CompleteWholePath(LoadMessageString(kBlockFileName), g_blockFileName, nullptr))
+            !CompleteWholePath(LoadMessageString(IDS_BLOCK_FILE_NAME), g_blockFileName, nullptr))
             return AbandonBlocks();
         DeleteIfThere(st.TempFileName);
         DeleteIfThere(g_blockFileName);
@@ -411,9 +411,9 @@ int RequestPage(int32_t first) {
         do {
             if (!WriteRasterData(&g_workPage)) return AbandonBlocks();
             total += g_workPage.DataSize;
-            status = DriverEntry<DrvScanPage>(11)(&g_workPage, g_parameters, first);
-        } while (status == 4);
-        if (status != 0 && status != 5 && status != 7) {
+            status = DriverTable().ScanPage(&g_workPage, g_parameters, first);
+        } while (status == kStatusBlock);
+        if (status != kStatusPage && status != kStatusSettingsChanged && status != kStatusEndOfDocument) {
             // The driver gave up on the page: its partial file goes now.
             CloseRasterFile(nullptr, 1);
             return status;
@@ -439,7 +439,7 @@ int RequestPage(int32_t first) {
 int StopScan() {
     ScanState& st = CurrentScanState();
     if (st.bScanActive) {
-        DriverEntry<DrvNoArgs>(19)();
+        DriverTable().AbortScan();
         g_abortSent = true;
         st.bScanActive = 0;
         st.bScanOpen = 0;
@@ -467,7 +467,7 @@ int FinishScanRun() {
 int OpenScanner() {
     ScanState& st = CurrentScanState();
     if (st.bDriverOpen) return 1;
-    if (!DriverEntry<DrvOpenScanner>(10)(ModuleInstance(), ScanDialogWindow(), Settings().SystemDir)) return 0;
+    if (!DriverTable().OpenScanner(ModuleInstance(), ScanDialogWindow(), Settings().SystemDir)) return 0;
     st.bDriverOpen = 1;
     return 1;
 }
@@ -475,13 +475,13 @@ int OpenScanner() {
 void CloseScanner() {
     ScanState& st = CurrentScanState();
     if (!st.bDriverOpen) return;
-    DriverEntry<DrvNoArgs>(12)();
+    DriverTable().CloseScanner();
     st.bDriverOpen = 0;
 }
 
 void GetDriverVersionTexts(char* buffer) {
     if (OpenScanner()) {
-        DriverEntry<DrvVersion>(24)(buffer, buffer + 1024);
+        DriverTable().GetVersion(buffer, buffer + 1024);
         CloseScanner();
     } else {
         CopyTextN(buffer, 1024, LoadMessageString(IDS_UNKNOWN));

@@ -17,12 +17,10 @@
 #include "support/messages.h"
 #include "support/path_text.h"
 #include "support/readable_memory.h"
+#include "support/string_ids.h"
 #include "support/wait_cursor.h"
 
 namespace {
-constexpr unsigned kMsgNoTempName = 89;
-constexpr unsigned kMsgReadFailed = 98;
-constexpr unsigned kMsgInvalidFormat = 96;
 constexpr uint32_t kPiece = 16384;
 
 
@@ -46,14 +44,14 @@ int RewrapPageFile(RasterPage* page, const char* source, char* name, int multipa
                    ChooseOtherName choose) {
     FileHandle in(CreateFileA(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!in.Ok()) {
-        ShowError(StringId(kMsgReadFailed), source);
+        ShowError(StringId(IDS_READ_FAILED_NAMED), source);
         return 0;
     }
     uint32_t skip = HeaderBytes(DefaultRasterFormat(page));
     LARGE_INTEGER size{};
     // The page file goes once rewritten: without its size nothing is rewritten or deleted.
     if (!GetFileSizeEx(in.Get(), &size) || size.QuadPart <= skip || size.QuadPart - skip > 0xFFFFFFFFLL) {
-        ShowError(StringId(kMsgReadFailed), source);
+        ShowError(StringId(IDS_READ_FAILED_NAMED), source);
         return 0;
     }
     RasterPage stored = *page;
@@ -68,7 +66,7 @@ int RewrapPageFile(RasterPage* page, const char* source, char* name, int multipa
     for (uint32_t done = 0; done < stored.DataSize;) {
         DWORD want = stored.DataSize - done < kPiece ? stored.DataSize - done : kPiece, got = 0;
         if (!ReadFile(in.Get(), piece, want, &got, nullptr) || got != want) {
-            ShowError(StringId(kMsgReadFailed), source);
+            ShowError(StringId(IDS_READ_FAILED_NAMED), source);
             CloseRasterFile(nullptr, 1);
             return 0;
         }
@@ -130,7 +128,7 @@ int SaveInBuiltInFormat(RasterPage* page, char* name, int multipage, int32_t for
             if (!page->Width || !page->Height ||
                 (page->BitLayout == kLayoutGray &&
                  static_cast<uint64_t>(page->Width) * page->Height != page->DataSize)) {
-                ShowError(StringId(kMsgInvalidFormat));
+                ShowError(StringId(IDS_INVALID_FORMAT));
                 return 0;
             }
             if (!OpenRasterFile(page, name, multipage, format, choose)) return 0;
@@ -153,7 +151,7 @@ int PlacePageFile(RasterPage* page, char* name, int multipage, int32_t format, C
         char missing[130];
         CopyText(missing, pageFile);
         FileExists(missing, 0);
-        ShowError(StringId(kMsgReadFailed), missing);
+        ShowError(StringId(IDS_READ_FAILED_NAMED), missing);
         return 0;
     }
     // A file the module wrote is in the page's default format; so that its name
@@ -171,7 +169,7 @@ int PlacePageFile(RasterPage* page, char* name, int multipage, int32_t format, C
     }
     if (PathExists(path)) {
         if (!PutPageFileAt(pageFile, path)) {
-            ShowError(StringId(92), path);
+            ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), path);
             return 0;
         }
         StoreFinalName(page, path);
@@ -182,7 +180,7 @@ int PlacePageFile(RasterPage* page, char* name, int multipage, int32_t format, C
         return 1;
     }
     if (CopyFileData(pageFile, path)) return 1;
-    ShowError(StringId(92), path);
+    ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), path);
     return 0;
 }
 
@@ -201,7 +199,7 @@ int SaveInExternalFormat(RasterPage* page, char* name, int multipage, int32_t fo
     if (ownWorkFile) {
         CopyText(work, s.SavePath);
         if (!MakeTempFileName(work, "TMP")) {
-            ShowError(StringId(kMsgNoTempName));
+            ShowError(StringId(IDS_NO_TEMP_NAME));
             return 0;
         }
         if (!SaveInBuiltInFormat(page, work, 1, kFormatPageDefault, choose)) return 0;
@@ -224,6 +222,6 @@ int SaveInExternalFormat(RasterPage* page, char* name, int multipage, int32_t fo
 
 bool ReadPageFileName(const RasterPage* page, char (&out)[kPathBytes]) {
     if (CopyReadableText(out, page->Data)) return true;
-    ShowError(StringId(kMsgReadFailed), out);
+    ShowError(StringId(IDS_READ_FAILED_NAMED), out);
     return false;
 }

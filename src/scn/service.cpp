@@ -70,7 +70,7 @@ int PrepareScanServices() {
         SetLastErrorCode(4);
         return 0;
     }
-    if (!DriverEntry<DrvSettings>(13)(&s, s.ScannerType)) {
+    if (!DriverTable().LoadSettings(&s, s.ScannerType)) {
         SetLastErrorCode(5);
         return 0;
     }

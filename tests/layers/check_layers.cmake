@@ -1,12 +1,27 @@
-# The include check of src/: cmake -DSOURCE_DIR=src [-DEXTRA_INCLUDES=a.cpp:b.h,...] -P check_layers.cmake
+# The include check of src/:
+#   cmake -DSOURCE_DIR=src [-DSHARED_DIRS=include] [-DEXTRA_INCLUDES=a.cpp:b.h,...] -P check_layers.cmake
 # Fails on an include that goes up a layer of SOURCE_DIR/layers.txt, on a file the
-# table does not place, on a circle of files or of folders. EXTRA_INCLUDES adds
-# includes as if they were written, so the suite can show the check failing.
+# table does not place, on a circle of files or of folders. Headers under SHARED_DIRS
+# (the numbers the module shares with the drivers and hosts) lie below every layer
+# and include nothing of src/. EXTRA_INCLUDES adds includes as if they were
+# written, so the suite can show the check failing.
 cmake_minimum_required(VERSION 3.20)
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not set")
 endif()
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
+# Shared headers go by their path from SOURCE_DIR ("../include/abi/x.h").
+set(shared_roots "")
+set(shared_files "")
+foreach(dir IN LISTS SHARED_DIRS)
+  get_filename_component(dir "${dir}" ABSOLUTE)
+  file(RELATIVE_PATH root "${SOURCE_DIR}" "${dir}")
+  list(APPEND shared_roots "${root}")
+  file(GLOB_RECURSE found RELATIVE "${dir}" "${dir}/*.h")
+  foreach(f IN LISTS found)
+    list(APPEND shared_files "${root}/${f}")
+  endforeach()
+endforeach()
 
 # Layer of every table entry.
 file(STRINGS "${SOURCE_DIR}/layers.txt" table_lines)
@@ -31,11 +46,13 @@ endforeach()
 set(problems "")
 
 # A file's unit is its path without the extension; its layer that of its file
-# entry, else that of its folder.
+# entry, else that of its folder; a shared header's is 0.
 function(place file out_unit out_layer)
   string(REGEX REPLACE "\\.[^./]*$" "" unit "${file}")
   string(REGEX REPLACE "/.*" "" folder "${file}")
-  if(DEFINED layer_of_${unit})
+  if(file MATCHES "^\\.\\./")
+    set(l 0)
+  elseif(DEFINED layer_of_${unit})
     set(l ${layer_of_${unit}})
   elseif(DEFINED layer_of_${folder})
     set(l ${layer_of_${folder}})
@@ -64,19 +81,24 @@ endforeach()
 
 # Every quoted include, as FILE:INCLUDED pairs.
 set(arrows "")
-foreach(file IN LISTS files)
+foreach(file IN LISTS files shared_files)
   file(STRINGS "${SOURCE_DIR}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   get_filename_component(dir "${file}" DIRECTORY)
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "^[^\"]*\"([^\"]*)\".*" "\\1" included "${line}")
-    # As the compiler finds it: beside the file first, then from src/.
-    if(EXISTS "${SOURCE_DIR}/${dir}/${included}")
-      set(included "${dir}/${included}")
-    elseif(NOT EXISTS "${SOURCE_DIR}/${included}")
-      list(APPEND problems "${file} includes \"${included}\", which is not in src/")
+    # As the compiler finds it: beside the file first, then from src/, then from the shared folders.
+    set(found "")
+    foreach(root IN ITEMS "${dir}" "." LISTS shared_roots)
+      if(EXISTS "${SOURCE_DIR}/${root}/${included}")
+        file(RELATIVE_PATH found "${SOURCE_DIR}" "${SOURCE_DIR}/${root}/${included}")
+        break()
+      endif()
+    endforeach()
+    if(found STREQUAL "")
+      list(APPEND problems "${file} includes \"${included}\", which is not in src/ or a shared folder")
       continue()
     endif()
-    list(APPEND arrows "${file}:${included}")
+    list(APPEND arrows "${file}:${found}")
   endforeach()
 endforeach()
 if(EXTRA_INCLUDES)
@@ -94,6 +116,10 @@ foreach(file IN LISTS files)
   list(APPEND units "${unit}")
   string(REGEX REPLACE "/.*" "" folder "${file}")
   list(APPEND folders "${folder}")
+endforeach()
+foreach(file IN LISTS shared_files)
+  place("${file}" unit l)
+  list(APPEND units "${unit}")
 endforeach()
 list(REMOVE_DUPLICATES units)
 list(REMOVE_DUPLICATES folders)
@@ -113,7 +139,7 @@ foreach(arrow IN LISTS arrows)
   endif()
   string(REGEX REPLACE "/.*" "" from_folder "${from}")
   string(REGEX REPLACE "/.*" "" to_folder "${to}")
-  if(NOT from_folder STREQUAL to_folder)
+  if(NOT from_folder STREQUAL to_folder AND NOT from_folder STREQUAL ".." AND NOT to_folder STREQUAL "..")
     list(APPEND folder_deps_${from_folder} "${to_folder}")
   endif()
 endforeach()
