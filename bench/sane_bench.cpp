@@ -49,25 +49,25 @@ int main(int argc, char** argv) {
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());
     ScanSettings& s = Settings();
     LoadScanSettings(&s, ini.c_str());
-    DriverEntry<DrvSettings>(13)(&s, s.ScannerType);
+    DriverTable().LoadSettings(&s, s.ScannerType);
     s.CurrentRasterType = gray ? 2 : 1;
     s.CurrentRasterFormat = gray ? s.GrayscaleFormat : s.BilevelFormat;
     snprintf(s.CurrentSaveExt, sizeof s.CurrentSaveExt, "%s", gray ? s.GrayscaleSaveExt : s.BilevelSaveExt);
 
     // The driver alone: the feeder's pages requested and released.
-    if (!DriverEntry<DrvOpenScanner>(10)(GetModuleHandleA(nullptr), nullptr, s.SystemDir)) return 1;
+    if (!DriverTable().OpenScanner(GetModuleHandleA(nullptr), nullptr, s.SystemDir)) return 1;
     DriverParameter params[kDriverParameterCount] = {};
     // One page first: setting the device's options is paid once a batch, not per page.
     RasterPage first{};
-    if (DriverEntry<DrvScanPage>(11)(&first, params, 1) != 0) return 1;
-    DriverEntry<DrvNoArgs>(18)();
+    if (DriverTable().ScanPage(&first, params, 1) != 0) return 1;
+    DriverTable().EndPage();
     int pages = 0;
     uint32_t size = 0, width = 0, height = 0;
     double d0 = Now();
     for (;;) {
         RasterPage page{};
-        int32_t status = DriverEntry<DrvScanPage>(11)(&page, params, 0);
-        DriverEntry<DrvNoArgs>(18)();
+        int32_t status = DriverTable().ScanPage(&page, params, 0);
+        DriverTable().EndPage();
         if (status != 0) break;
         ++pages;
         size = page.DataSize;

@@ -29,17 +29,17 @@ namespace {
 double g_driverTime = 0;
 std::vector<double> g_pageWall, g_pageDriver;
 uint32_t g_pageBytes = 0;
-FARPROC g_real[kDriverSlots + 1];
+ScanDriverTable g_real;
 
-template <int Ordinal, typename R, typename... A>
+// A page request starts with the prepare entry.
+template <auto Entry, bool StartsPage, typename R, typename... A>
 R WINAPI Timed(A... a) {
     double t0 = Now();
-    if (Ordinal == 20) {
+    if constexpr (StartsPage) {
         g_pageWall.push_back(t0);
         g_pageDriver.push_back(g_driverTime);
     }
-    typedef R(WINAPI * Fn)(A...);
-    R r = reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(g_real[Ordinal - 8]))(a...);
+    R r = (g_real.*Entry)(a...);
     g_driverTime += Now() - t0;
     return r;
 }
@@ -47,29 +47,32 @@ R WINAPI Timed(A... a) {
 // Also keeps the size of the page delivered.
 int32_t WINAPI TimedScanPage(void* page, DriverParameter* params, int32_t first) {
     double t0 = Now();
-    int32_t r = reinterpret_cast<DrvScanPage>(reinterpret_cast<void (*)()>(g_real[11 - 8]))(page, params, first);
+    int32_t r = g_real.ScanPage(page, params, first);
     if (r == 0) g_pageBytes = static_cast<RasterPage*>(page)->DataSize;
     g_driverTime += Now() - t0;
     return r;
 }
 
-template <int Ordinal, typename R, typename... A>
-void Wrap(R(WINAPI*)(A...), FARPROC wrapper = nullptr) {
-    ScanDriverTable& table = DriverTable();
-    g_real[Ordinal - 8] = table[Ordinal - 8];
-    table[Ordinal - 8] =
-        wrapper ? wrapper : reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&Timed<Ordinal, R, A...>));
+template <auto Entry, bool StartsPage, typename R, typename... A>
+constexpr auto TimedOf(R(WINAPI* ScanDriverTable::*)(A...)) {
+    return &Timed<Entry, StartsPage, R, A...>;
+}
+
+template <auto Entry, bool StartsPage = false>
+void Wrap() {
+    DriverTable().*Entry = TimedOf<Entry, StartsPage>(Entry);
 }
 
 void WrapDriver() {
-    Wrap<10>(DrvOpenScanner());
-    Wrap<11>(DrvScanPage(), reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&TimedScanPage)));
-    Wrap<12>(DrvNoArgs());
-    Wrap<13>(DrvSettings());
-    Wrap<14>(DrvSettings());
-    Wrap<18>(DrvNoArgs());
-    Wrap<19>(DrvNoArgs());
-    Wrap<20>(DrvPreparePage());
+    g_real = DriverTable();
+    Wrap<&ScanDriverTable::OpenScanner>();
+    Wrap<&ScanDriverTable::CloseScanner>();
+    Wrap<&ScanDriverTable::LoadSettings>();
+    Wrap<&ScanDriverTable::SaveSettings>();
+    Wrap<&ScanDriverTable::EndPage>();
+    Wrap<&ScanDriverTable::AbortScan>();
+    Wrap<&ScanDriverTable::PreparePage, true>();
+    DriverTable().ScanPage = &TimedScanPage;
 }
 
 size_t CountFiles(const std::string& dir) {
@@ -166,7 +169,7 @@ int main(int argc, char** argv) {
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());
     ScanSettings& s = Settings();
     LoadScanSettings(&s, ini.c_str());
-    DriverEntry<DrvSettings>(13)(&s, s.ScannerType);
+    DriverTable().LoadSettings(&s, s.ScannerType);
     s.CurrentRasterType = 1;
     s.CurrentRasterFormat = s.BilevelFormat;
     snprintf(s.CurrentSaveExt, sizeof s.CurrentSaveExt, "%s", s.BilevelSaveExt);

@@ -128,7 +128,7 @@ bool ScanHost::TakeDialogMessage(MSG* msg) {
 }
 
 void ScanHost::OnMultipageName(WPARAM code, LPARAM lParam) {
-    if (code != kMultipageNameCode) {
+    if (code != kHostReviewFileName) {
         Print("host: message 2224 with code %lu; not a file name, left alone", static_cast<unsigned long>(code));
         return;
     }
@@ -162,7 +162,7 @@ LRESULT CALLBACK ScanHost::FrameProc(HWND window, UINT message, WPARAM wParam, L
 LRESULT ScanHost::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND:
-            if (wParam == kScanEndCommand && lParam == 0) {
+            if (wParam == kHostCloseCommand && lParam == 0) {
                 Print("host: command 1030 from the scan dialog");
                 CloseScan();
                 return 0;
@@ -176,7 +176,7 @@ LRESULT ScanHost::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
                 return 0;
             }
             break;
-        case kMultipageMessage:
+        case kHostReviewMessage:
             OnMultipageName(wParam, lParam);
             return 0;
         case WM_CLOSE:

@@ -7,14 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "abi/host_messages.h"
 #include "module_binding.h"
 #include "scn/scan_result.h"
-
-// WM_COMMAND the scan dialog posts to the frame: make the closing call.
-constexpr WPARAM kScanEndCommand = 1030;
-// Sent to the frame with kMultipageNameCode and a host memory block holding a file name.
-constexpr UINT kMultipageMessage = 2224;
-constexpr WPARAM kMultipageNameCode = 110;
 
 class ScanHost {
 public:

@@ -231,21 +231,7 @@ int32_t WINAPI SN_SetParameter(int32_t id, const char* value) {
 }  // extern "C"
 
 // The entry points must keep the types the module calls them through.
-static_assert(std::is_same_v<decltype(&SN_GetInfo), DrvGetInfo>, "ordinal 9");
-static_assert(std::is_same_v<decltype(&SN_OpenScanner), DrvOpenScanner>, "ordinal 10");
-static_assert(std::is_same_v<decltype(&SN_ScanPage), DrvScanPage>, "ordinal 11");
-static_assert(std::is_same_v<decltype(&SN_CloseScanner), DrvNoArgs>, "ordinal 12");
-static_assert(std::is_same_v<decltype(&SN_LoadSettings), DrvSettings>, "ordinal 13");
-static_assert(std::is_same_v<decltype(&SN_SaveSettings), DrvSettings>, "ordinal 14");
-static_assert(std::is_same_v<decltype(&SN_Reserved15), DrvNoArgs>, "ordinal 15");
-static_assert(std::is_same_v<decltype(&SN_Reserved16), DrvNoArgs>, "ordinal 16");
-static_assert(std::is_same_v<decltype(&SN_ScanDialogHook), DrvDialogHook>, "ordinal 17");
-static_assert(std::is_same_v<decltype(&SN_EndPage), DrvNoArgs>, "ordinal 18");
-static_assert(std::is_same_v<decltype(&SN_AbortScan), DrvNoArgs>, "ordinal 19");
-static_assert(std::is_same_v<decltype(&SN_PreparePage), DrvPreparePage>, "ordinal 20");
-static_assert(std::is_same_v<decltype(&SN_ScanOptionsHook), DrvDialogHook>, "ordinal 21");
-static_assert(std::is_same_v<decltype(&SN_GetRasterType), DrvRasterType>, "ordinal 22");
-static_assert(std::is_same_v<decltype(&SN_SetupOptionsHook), DrvDialogHook>, "ordinal 23");
-static_assert(std::is_same_v<decltype(&SN_GetVersion), DrvVersion>, "ordinal 24");
-static_assert(std::is_same_v<decltype(&SN_GetParameter), DrvGetParameter>, "ordinal 25");
-static_assert(std::is_same_v<decltype(&SN_SetParameter), DrvSetParameter>, "ordinal 26");
+#define SN_ENTRY_TYPE(ordinal, name, ...) \
+    static_assert(std::is_same_v<decltype(&SN_##name), Drv##name>, "ordinal " #ordinal);
+SCAN_DRIVER_ENTRIES(SN_ENTRY_TYPE)
+#undef SN_ENTRY_TYPE

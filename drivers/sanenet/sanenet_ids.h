@@ -2,8 +2,8 @@
 // defines only: the resource compiler reads this file too.
 #pragma once
 
-#include "module_control_ids.h"
-#include "scanner_control_ids.h"
+#include "abi/module_control_ids.h"
+#include "abi/scanner_control_ids.h"
 
 // Scan dialog: opens Setup Options.
 #define IDC_SETUP              2120

@@ -32,38 +32,38 @@ bool Remember(const std::string& name, const std::string& value) {
 }  // namespace
 
 int32_t GetDriverParameter(int32_t id, char* out) {
-    if (!out) return 1;
+    if (!out) return kParamNotHandled;
     std::string text;
     switch (id) {
         case kParamDeviceOption: text = LastReadBack(); break;
         case kParamOptionValue:
-            if (g_selected.empty() || GetOptionText(g_selected.c_str(), &text) != sane::kGood) return 1;
+            if (g_selected.empty() || GetOptionText(g_selected.c_str(), &text) != sane::kGood) return kParamNotHandled;
             break;
-        default: return 1;
+        default: return kParamNotHandled;
     }
     CopyTextN(out, kParameterTextBytes, text.c_str());
-    return 0;
+    return kParamHandled;
 }
 
 int32_t SetDriverParameter(int32_t id, const char* value) {
-    if (!value) return 1;
+    if (!value) return kParamNotHandled;
     std::string v = value;
     switch (id) {
         case kParamDeviceOption: {
             size_t eq = v.find('=');
-            if (eq == std::string::npos || eq == 0 || v.find(';') != std::string::npos) return 1;
+            if (eq == std::string::npos || eq == 0 || v.find(';') != std::string::npos) return kParamNotHandled;
             std::string name = v.substr(0, eq), text = v.substr(eq + 1), taken;
-            if (SetOptionText(name.c_str(), text.c_str(), &taken) != sane::kGood) return 1;
-            return Remember(name, text) ? 0 : 1;
+            if (SetOptionText(name.c_str(), text.c_str(), &taken) != sane::kGood) return kParamNotHandled;
+            return Remember(name, text) ? kParamHandled : kParamNotHandled;
         }
         case kParamOptionValue:
             if (v.empty() || !FindOption(v.c_str())) {
                 std::string why;
-                if (!EnsureDevice(&why) || !FindOption(v.c_str())) return 1;
+                if (!EnsureDevice(&why) || !FindOption(v.c_str())) return kParamNotHandled;
             }
             g_selected = v;
-            return 0;
-        case kParamPassword: return SetPassword(value) ? 0 : 1;
+            return kParamHandled;
+        case kParamPassword: return SetPassword(value) ? kParamHandled : kParamNotHandled;
     }
-    return 1;
+    return kParamNotHandled;
 }

@@ -1,9 +1,10 @@
 // Scan parameters the network driver answers itself (ordinals 25 and 26):
-// device options by name. 0 means handled; any other result hands the
-// identifier to the module.
+// device options by name.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+
+#include "abi/scan_parameter_ids.h"
 
 // Set "name=value": the device takes it now and at every later opening;
 // get: the last value a device took in place of one asked for ("" when none).

@@ -8,16 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "abi/driver_status.h"
 #include "driver/driver_records.h"
 #include "raster/raster_page.h"
 #include "sane_client.h"
 
-// Page request results.
-constexpr int32_t kStatusPage = 0;
-constexpr int32_t kStatusNoPage = 1;    // the feeder is empty
-constexpr int32_t kStatusStopped = 2;   // Stop was pressed
-constexpr int32_t kStatusFailed = 3;    // the device or the connection failed; the driver said why
-constexpr int32_t kStatusBlock = 4;     // one block delivered, more follow
+// Page requests answer kStatusNoPage when the feeder is empty, kStatusStopped
+// when Stop was pressed and kStatusFailed when the device or the connection
+// failed (the driver has said why).
 
 // Whether the run is a batch decides when the device's scan is cancelled.
 struct RunKind {

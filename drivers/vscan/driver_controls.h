@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "abi/scan_parameter_ids.h"
 #include "driver_settings.h"
 #include "vscan_ids.h"
 
@@ -24,23 +25,23 @@ struct CheckControl {
 };
 
 inline constexpr ListControl kListControls[] = {
-    {350, IDC_SCANNER, Choice::Scanner},    {351, IDC_PAPER_SOURCE, Choice::Source},
-    {311, IDC_PAGE_SIZE, Choice::PageSize}, {310, IDC_RESOLUTION, Choice::Resolution},
-    {352, IDC_COLOR, Choice::Color},
+    {kParamScanner, IDC_SCANNER, Choice::Scanner},
+    {kParamPaperSource, IDC_PAPER_SOURCE, Choice::Source},
+    {kParamPageSize, IDC_PAGE_SIZE, Choice::PageSize},
+    {kParamResolution, IDC_RESOLUTION, Choice::Resolution},
+    {kParamColor, IDC_COLOR, Choice::Color},
 };
 inline constexpr NumberControl kNumberControls[] = {
-    {321, IDC_BRIGHTNESS, &VirtualSettings::Brightness, kLevelMin, kLevelMax},
-    {322, IDC_CONTRAST, &VirtualSettings::Contrast, kLevelMin, kLevelMax},
-    {323, IDC_THRESHOLD, &VirtualSettings::Threshold, kLevelMin, kLevelMax},
-    {324, IDC_AREA, &VirtualSettings::AdaptiveArea, kAreaMin, kAreaMax},
+    {kParamBrightness, IDC_BRIGHTNESS, &VirtualSettings::Brightness, kLevelMin, kLevelMax},
+    {kParamContrast, IDC_CONTRAST, &VirtualSettings::Contrast, kLevelMin, kLevelMax},
+    {kParamThreshold, IDC_THRESHOLD, &VirtualSettings::Threshold, kLevelMin, kLevelMax},
+    {kParamArea, IDC_AREA, &VirtualSettings::AdaptiveArea, kAreaMin, kAreaMax},
 };
 inline constexpr CheckControl kCheckControls[] = {
-    {325, IDC_HALFTONE, &VirtualSettings::Halftone},
-    {326, IDC_SKIP_BLANK, &VirtualSettings::SkipBlank},
-    {327, IDC_REVERSE_ORDER, &VirtualSettings::ReverseOrder},
-    {361, IDC_NEGATIVE, &VirtualSettings::Negative},
+    {kParamHalftone, IDC_HALFTONE, &VirtualSettings::Halftone},
+    {kParamSkipBlank, IDC_SKIP_BLANK, &VirtualSettings::SkipBlank},
+    {kParamReverseOrder, IDC_REVERSE_ORDER, &VirtualSettings::ReverseOrder},
+    {kParamNegative, IDC_NEGATIVE, &VirtualSettings::Negative},
 };
-// Radio pair 1025 / 1026: the threshold mode.
-constexpr int32_t kThresholdModeParam = 320;
-// The item list of a list control answers to its parameter plus this.
-constexpr int32_t kItemListOffset = 10000;
+// The threshold mode (kParamThresholdMode) is the radio pair IDC_MANUAL / IDC_ADAPTIVE;
+// the item list of a list control answers to its parameter plus kItemListOffset.

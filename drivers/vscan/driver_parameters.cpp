@@ -12,14 +12,12 @@
 
 namespace {
 
-constexpr int32_t kHandled = 0, kNotHandled = 1;
-
 const char* const kDeliveryWords[] = {"MEMORY", "BLOCKS", "FILE"};
 
 int32_t Answer(char* out, const char* text) {
-    if (!out) return kNotHandled;
+    if (!out) return kParamNotHandled;
     CopyTextN(out, kParameterTextBytes, text);
-    return kHandled;
+    return kParamHandled;
 }
 
 int32_t AnswerNumber(char* out, int32_t value) {
@@ -72,8 +70,8 @@ int32_t GetControlParameter(int32_t id, char* out) {
         if (id == c.Param) return AnswerNumber(out, s.*c.Field);
     for (const CheckControl& c : kCheckControls)
         if (id == c.Param) return Answer(out, s.*c.Field ? "ON" : "OFF");
-    if (id == kThresholdModeParam) return Answer(out, s.Adaptive ? "ADAPTIVE AREA" : "MANUAL");
-    return kNotHandled;
+    if (id == kParamThresholdMode) return Answer(out, s.Adaptive ? "ADAPTIVE AREA" : "MANUAL");
+    return kParamNotHandled;
 }
 
 int32_t SetControlParameter(int32_t id, const char* value) {
@@ -81,36 +79,36 @@ int32_t SetControlParameter(int32_t id, const char* value) {
     for (const ListControl& c : kListControls) {
         if (id != c.Param) continue;
         int index = FindChoice(c.List, value, s);
-        if (index < 0) return kNotHandled;
+        if (index < 0) return kParamNotHandled;
         SelectChoice(c.List, index, s);
         Store(s);
-        return kHandled;
+        return kParamHandled;
     }
     for (const NumberControl& c : kNumberControls) {
         if (id != c.Param) continue;
         int32_t v;
-        if (!ParseNumber(value, &v)) return kNotHandled;
+        if (!ParseNumber(value, &v)) return kParamNotHandled;
         s.*c.Field = v < c.Min ? c.Min : v > c.Max ? c.Max : v;
         Store(s);
-        return kHandled;
+        return kParamHandled;
     }
     for (const CheckControl& c : kCheckControls) {
         if (id != c.Param) continue;
-        if (!SwitchValue(value, s.*c.Field, &(s.*c.Field))) return kNotHandled;
+        if (!SwitchValue(value, s.*c.Field, &(s.*c.Field))) return kParamNotHandled;
         Store(s);
-        return kHandled;
+        return kParamHandled;
     }
-    if (id == kThresholdModeParam && value) {
+    if (id == kParamThresholdMode && value) {
         if (lstrcmpiA(value, "MANUAL") == 0)
             s.Adaptive = false;
         else if (lstrcmpiA(value, "ADAPTIVE AREA") == 0)
             s.Adaptive = true;
         else
-            return kNotHandled;
+            return kParamNotHandled;
         Store(s);
-        return kHandled;
+        return kParamHandled;
     }
-    return kNotHandled;
+    return kParamNotHandled;
 }
 
 }  // namespace
@@ -118,42 +116,42 @@ int32_t SetControlParameter(int32_t id, const char* value) {
 int32_t GetDriverParameter(int32_t id, char* out) {
     const VirtualSettings& s = Settings();
     switch (id) {
-        case kParamScanner: return Answer(out, ScannerName(s.Scanner));
+        case kParamScannerName: return Answer(out, ScannerName(s.Scanner));
         case kParamPageFolder: return Answer(out, s.PageFolder);
         case kParamDelivery: return Answer(out, kDeliveryWords[s.Delivery]);
         case kParamSheetsLeft: return AnswerNumber(out, SheetsLeft(s));
         case kParamOnline: return Answer(out, s.Online ? "ON" : "OFF");
     }
-    return ScanDialogWindow() ? kNotHandled : GetControlParameter(id, out);
+    return ScanDialogWindow() ? kParamNotHandled : GetControlParameter(id, out);
 }
 
 int32_t SetDriverParameter(int32_t id, const char* value) {
     VirtualSettings s = Settings();
     switch (id) {
-        case kParamScanner: {
+        case kParamScannerName: {
             int index = FindChoice(Choice::Scanner, value, s);
-            if (index < 0) return kNotHandled;
+            if (index < 0) return kParamNotHandled;
             SelectChoice(Choice::Scanner, index, s);
             Store(s);
-            return kHandled;
+            return kParamHandled;
         }
         case kParamPageFolder:
-            if (!value || !CopyText(s.PageFolder, value)) return kNotHandled;  // never a cut path
+            if (!value || !CopyText(s.PageFolder, value)) return kParamNotHandled;  // never a cut path
             Store(s);
-            return kHandled;
+            return kParamHandled;
         case kParamDelivery:
             for (int i = 0; i < 3; ++i) {
                 if (value && lstrcmpiA(value, kDeliveryWords[i]) == 0) {
                     s.Delivery = i;
                     Store(s);
-                    return kHandled;
+                    return kParamHandled;
                 }
             }
-            return kNotHandled;
+            return kParamNotHandled;
         case kParamOnline:
-            if (!SwitchValue(value, s.Online, &s.Online)) return kNotHandled;
+            if (!SwitchValue(value, s.Online, &s.Online)) return kParamNotHandled;
             Store(s);
-            return kHandled;
+            return kParamHandled;
     }
-    return ScanDialogWindow() ? kNotHandled : SetControlParameter(id, value);
+    return ScanDialogWindow() ? kParamNotHandled : SetControlParameter(id, value);
 }

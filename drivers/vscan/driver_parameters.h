@@ -1,13 +1,14 @@
-// Scan parameters the driver answers itself, as text values. 0 means
-// handled; any other result hands the identifier to the module.
+// Scan parameters the driver answers itself, as text values.
 #pragma once
 #include <windows.h>
 
 #include <cstddef>
 #include <cstdint>
 
-// Driver-only identifiers, beside 301 (the current scanner by name).
-constexpr int32_t kParamScanner = 301;
+#include "abi/scan_parameter_ids.h"
+
+// Driver-only identifiers: the one left to drivers is the current scanner by name.
+constexpr int32_t kParamScannerName = kParamDriverDefined;
 constexpr int32_t kParamPageFolder = 901;
 constexpr int32_t kParamDelivery = 902;    // MEMORY, BLOCKS, FILE
 constexpr int32_t kParamSheetsLeft = 903;  // get only; -1 for the flatbed

@@ -190,21 +190,7 @@ int32_t WINAPI VS_SetParameter(int32_t id, const char* value) {
 }  // extern "C"
 
 // The entry points must keep the types the module calls them through.
-static_assert(std::is_same_v<decltype(&VS_GetInfo), DrvGetInfo>, "ordinal 9");
-static_assert(std::is_same_v<decltype(&VS_OpenScanner), DrvOpenScanner>, "ordinal 10");
-static_assert(std::is_same_v<decltype(&VS_ScanPage), DrvScanPage>, "ordinal 11");
-static_assert(std::is_same_v<decltype(&VS_CloseScanner), DrvNoArgs>, "ordinal 12");
-static_assert(std::is_same_v<decltype(&VS_LoadSettings), DrvSettings>, "ordinal 13");
-static_assert(std::is_same_v<decltype(&VS_SaveSettings), DrvSettings>, "ordinal 14");
-static_assert(std::is_same_v<decltype(&VS_Reserved15), DrvNoArgs>, "ordinal 15");
-static_assert(std::is_same_v<decltype(&VS_Reserved16), DrvNoArgs>, "ordinal 16");
-static_assert(std::is_same_v<decltype(&VS_ScanDialogHook), DrvDialogHook>, "ordinal 17");
-static_assert(std::is_same_v<decltype(&VS_EndPage), DrvNoArgs>, "ordinal 18");
-static_assert(std::is_same_v<decltype(&VS_AbortScan), DrvNoArgs>, "ordinal 19");
-static_assert(std::is_same_v<decltype(&VS_PreparePage), DrvPreparePage>, "ordinal 20");
-static_assert(std::is_same_v<decltype(&VS_ScanOptionsHook), DrvDialogHook>, "ordinal 21");
-static_assert(std::is_same_v<decltype(&VS_GetRasterType), DrvRasterType>, "ordinal 22");
-static_assert(std::is_same_v<decltype(&VS_SetupOptionsHook), DrvDialogHook>, "ordinal 23");
-static_assert(std::is_same_v<decltype(&VS_GetVersion), DrvVersion>, "ordinal 24");
-static_assert(std::is_same_v<decltype(&VS_GetParameter), DrvGetParameter>, "ordinal 25");
-static_assert(std::is_same_v<decltype(&VS_SetParameter), DrvSetParameter>, "ordinal 26");
+#define VS_ENTRY_TYPE(ordinal, name, ...) \
+    static_assert(std::is_same_v<decltype(&VS_##name), Drv##name>, "ordinal " #ordinal);
+SCAN_DRIVER_ENTRIES(VS_ENTRY_TYPE)
+#undef VS_ENTRY_TYPE

@@ -5,16 +5,13 @@
 
 #include <cstdint>
 
+#include "abi/driver_status.h"
 #include "driver/driver_records.h"
 #include "raster/raster_page.h"
 
-// Page request results.
-constexpr int32_t kStatusPage = 0;
-constexpr int32_t kStatusNoPage = 1;           // empty feeder, blank glass
-constexpr int32_t kStatusBlock = 4;            // one block delivered, more follow
-constexpr int32_t kStatusSettingsChanged = 5;  // a page delivered all the same
-constexpr int32_t kStatusEndOfDocument = 7;
-constexpr int32_t kStatusFailed = 3;  // unreadable sheet, no memory, a page the coder refuses, not open
+// Page requests answer kStatusNoPage for an empty feeder or a blank glass,
+// kStatusSettingsChanged with a page delivered all the same, and kStatusFailed
+// for an unreadable sheet, no memory, a page the coder refuses or a scanner not open.
 
 // False when the settings say the scanner is offline. Opening loads the
 // feeder again and restarts the request counts of the scripts.

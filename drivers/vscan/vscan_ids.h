@@ -2,20 +2,8 @@
 // defines only: the resource compiler reads this file too.
 #pragma once
 
-#include "module_control_ids.h"
-#include "scanner_control_ids.h"
-
-// Scan dialog controls the driver runs; the host reaches them by parameter.
-#define IDC_BRIGHTNESS      1011
-#define IDC_THRESHOLD       1014
-#define IDC_CONTRAST        1017
-#define IDC_AREA            1020
-#define IDC_SKIP_BLANK      1023
-#define IDC_HALFTONE        1024
-#define IDC_MANUAL          1025
-#define IDC_ADAPTIVE        1026
-#define IDC_NEGATIVE        1051
-#define IDC_REVERSE_ORDER   1053
+#include "abi/module_control_ids.h"
+#include "abi/scanner_control_ids.h"
 
 // Scan Options controls the driver runs.
 #define IDC_PAGE_FOLDER     2001

@@ -35,17 +35,46 @@ constexpr uint16_t kParamPreviousValue = 2;
 constexpr int kFirstDriverOrdinal = 9;
 constexpr int kDriverSlots = 18;  // ordinals 9 to 26 in slots 1 to 18
 
-// Entry-point types, by ordinal.
+// The driver's entry points, in ordinal order: X(ordinal, name, result, argument types).
+// Each gives the pointer type Drv<name> and the slot <name> of ScanDriverTable;
+// the drivers check their exports against the same list.
+#define SCAN_DRIVER_ENTRIES(X)                                                                  \
+    X(9, GetInfo, int32_t, DriverInfo*)                                                         \
+    X(10, OpenScanner, int32_t, HINSTANCE, HWND /* scan dialog */, const char* /* SystemDir */) \
+    X(11, ScanPage, int32_t, void* /* RasterPage */, DriverParameter*, int32_t /* first */)     \
+    X(12, CloseScanner, int32_t, void)                                                          \
+    X(13, LoadSettings, int32_t, void* /* ScanSettings */, const char* /* ScannerType */)       \
+    X(14, SaveSettings, int32_t, void* /* ScanSettings */, const char* /* ScannerType */)       \
+    X(15, Reserved15, int32_t, void)                                                            \
+    X(16, Reserved16, int32_t, void)                                                            \
+    X(17, ScanDialogHook, LRESULT, HWND, UINT, WPARAM, LPARAM)                                  \
+    X(18, EndPage, int32_t, void)                                                               \
+    X(19, AbortScan, int32_t, void)                                                             \
+    X(20, PreparePage, int32_t, DriverParameter*, int32_t /* count */)                          \
+    X(21, ScanOptionsHook, LRESULT, HWND, UINT, WPARAM, LPARAM)                                 \
+    X(22, GetRasterType, int32_t, int32_t*)                                                     \
+    X(23, SetupOptionsHook, LRESULT, HWND, UINT, WPARAM, LPARAM)                                \
+    X(24, GetVersion, int32_t, char*, char* /* two texts of 1024 bytes */)                      \
+    X(25, GetParameter, int32_t, int32_t /* id */, char* /* out */)                             \
+    X(26, SetParameter, int32_t, int32_t /* id */, const char* /* value */)
+
 extern "C" {
-typedef int32_t(WINAPI* DrvGetInfo)(DriverInfo* info);                          // 9
-typedef int32_t(WINAPI* DrvOpenScanner)(HINSTANCE inst, HWND dlg, const char* systemDir);  // 10
-typedef int32_t(WINAPI* DrvScanPage)(void* page, DriverParameter* params, int32_t first);  // 11
-typedef int32_t(WINAPI* DrvNoArgs)(void);                                       // 12, 15, 16, 18, 19
-typedef int32_t(WINAPI* DrvSettings)(void* settings, const char* scannerType);  // 13, 14
-typedef LRESULT(WINAPI* DrvDialogHook)(HWND, UINT, WPARAM, LPARAM);             // 17, 21, 23
-typedef int32_t(WINAPI* DrvPreparePage)(DriverParameter* params, int32_t count);  // 20
-typedef int32_t(WINAPI* DrvRasterType)(int32_t* rasterType);                    // 22
-typedef int32_t(WINAPI* DrvVersion)(char* first, char* second);                 // 24
-typedef int32_t(WINAPI* DrvGetParameter)(int32_t id, char* out);                // 25
-typedef int32_t(WINAPI* DrvSetParameter)(int32_t id, const char* value);        // 26
+#define SCAN_DRIVER_TYPE(ordinal, name, result, ...) typedef result(WINAPI* Drv##name)(__VA_ARGS__);
+SCAN_DRIVER_ENTRIES(SCAN_DRIVER_TYPE)
+#undef SCAN_DRIVER_TYPE
 }
+
+// 19 pointer-sized slots: slot k holds ordinal 8 + k, slot 0 is reserved. The
+// option dialogs receive its address as their creation parameter.
+struct ScanDriverTable {
+    void* Reserved;
+#define SCAN_DRIVER_SLOT(ordinal, name, ...) Drv##name name;
+    SCAN_DRIVER_ENTRIES(SCAN_DRIVER_SLOT)
+#undef SCAN_DRIVER_SLOT
+};
+static_assert(sizeof(ScanDriverTable) == (kDriverSlots + 1) * sizeof(void*), "ScanDriverTable size");
+#define SCAN_DRIVER_ORDER(ordinal, name, ...)                                                \
+    static_assert(offsetof(ScanDriverTable, name) == (ordinal - kFirstDriverOrdinal + 1) * sizeof(void*), \
+                  "slot of ordinal " #ordinal);
+SCAN_DRIVER_ENTRIES(SCAN_DRIVER_ORDER)
+#undef SCAN_DRIVER_ORDER

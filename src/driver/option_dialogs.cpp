@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "abi/module_control_ids.h"
 #include "naming/name_template.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
@@ -13,41 +14,28 @@
 #include "support/string_ids.h"
 
 namespace {
-constexpr unsigned kMsgIndexOutOfRange = 70;
-constexpr unsigned kMsgTemplateListFailed = 259;
-constexpr unsigned kMsgNoScanOptions = 262;
-constexpr unsigned kMsgScanOptionsNotCreated = 264;
-constexpr unsigned kDialogNumberFormat = 255;
-constexpr unsigned kOptionsWord = 137;
-constexpr unsigned kTitleFormat = 261;
-
 // Scan Options: one table, info record and rotation while the dialog is open.
-FARPROC* g_scanTable;
+ScanDriverTable* g_scanTable;
 DriverInfo g_scanInfo;
 int32_t PendingRotation;
 // Setup Options.
-FARPROC* g_setupTable;
+ScanDriverTable* g_setupTable;
 DriverInfo g_setupInfo;
-
-template <typename Fn>
-Fn Slot(FARPROC* table, int ordinal) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(table[ordinal - 8]));
-}
 
 int RotationControl(int32_t rotation) {
     switch (rotation) {
-        case 90: return 10016;
-        case 180: return 10015;
-        case 270: return 10014;
-        default: return 10013;
+        case 90: return IDC_ROTATE_90;
+        case 180: return IDC_ROTATE_180;
+        case 270: return IDC_ROTATE_270;
+        default: return IDC_ROTATE_0;
     }
 }
 
 int32_t RotationOf(int control) {
     switch (control) {
-        case 10014: return 270;
-        case 10015: return 180;
-        case 10016: return 90;
+        case IDC_ROTATE_270: return 270;
+        case IDC_ROTATE_180: return 180;
+        case IDC_ROTATE_90: return 90;
         default: return 0;
     }
 }
@@ -55,56 +43,56 @@ int32_t RotationOf(int control) {
 bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) != BST_UNCHECKED; }
 
 void EnableTemplateFields(HWND dialog, bool on) {
-    EnableControl(dialog, 10011, on);
-    EnableControl(dialog, 10012, on);
+    EnableControl(dialog, IDC_NAME_TEMPLATE, on);
+    EnableControl(dialog, IDC_TEMPLATE_VALUES, on);
 }
 
 void LimitValuesField(HWND dialog, const char* tmpl) {
-    SendDlgItemMessageA(dialog, 10012, EM_LIMITTEXT, CountTemplateWildcards(tmpl), 0);
+    SendDlgItemMessageA(dialog, IDC_TEMPLATE_VALUES, EM_LIMITTEXT, CountTemplateWildcards(tmpl), 0);
 }
 
 BOOL InitScanOptions(HWND dialog) {
     ScanSettings& s = Settings();
-    if (GetDlgItem(dialog, 10003)) {
+    if (GetDlgItem(dialog, IDC_TEMPLATE_LIST)) {
         int count = CountDriverDialogTemplates(g_scanInfo.ResourceModule, s.ScannerType);
         if (!FillDialogTemplateList(dialog, count, s.DialogTemplate - 1)) {
-            WriteLogLine(kLogError, StringId(kMsgTemplateListFailed), s.ScannerType, s.ScanDriver);
+            WriteLogLine(kLogError, StringId(IDS_TEMPLATE_LIST_FAILED), s.ScannerType, s.ScanDriver);
             EndDialog(dialog, 0);
             return FALSE;
         }
     }
-    CheckDlgButton(dialog, 10009, s.AutoName ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(dialog, 10017, s.Mirror ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(dialog, 10018, s.Invert ? BST_CHECKED : BST_UNCHECKED);
-    SetDlgItemTextA(dialog, 10011, s.FileTemplate);
-    SendDlgItemMessageA(dialog, 10011, EM_LIMITTEXT, 8, 0);
+    CheckDlgButton(dialog, IDC_AUTO_NAME, s.AutoName ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, IDC_MIRROR, s.Mirror ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, IDC_INVERT, s.Invert ? BST_CHECKED : BST_UNCHECKED);
+    SetDlgItemTextA(dialog, IDC_NAME_TEMPLATE, s.FileTemplate);
+    SendDlgItemMessageA(dialog, IDC_NAME_TEMPLATE, EM_LIMITTEXT, 8, 0);
     LimitValuesField(dialog, s.FileTemplate);
-    SetDlgItemTextA(dialog, 10012, s.TemplateValues);
+    SetDlgItemTextA(dialog, IDC_TEMPLATE_VALUES, s.TemplateValues);
     EnableTemplateFields(dialog, s.AutoName != 0);
     PendingRotation = s.RasterRotation % 360;
-    CheckRadioButton(dialog, 10013, 10016, RotationControl(PendingRotation));
+    CheckRadioButton(dialog, IDC_ROTATE_0, IDC_ROTATE_90, RotationControl(PendingRotation));
     return TRUE;
 }
 
 INT_PTR AcceptScanOptions(HWND dialog) {
     ScanSettings& s = Settings();
     INT_PTR r = 1;
-    if (HWND list = GetDlgItem(dialog, 10003)) {
+    if (HWND list = GetDlgItem(dialog, IDC_TEMPLATE_LIST)) {
         int32_t chosen = static_cast<int32_t>(SendMessageA(list, CB_GETCURSEL, 0, 0)) + 1;
         if (chosen != s.DialogTemplate) r = 3;
         s.DialogTemplate = chosen;
     }
     s.RasterRotation = PendingRotation;
     char values[129] = "", tmpl[129] = "", name[129] = "";
-    GetDlgItemTextA(dialog, 10012, values, sizeof values);
-    GetDlgItemTextA(dialog, 10011, tmpl, sizeof tmpl);
+    GetDlgItemTextA(dialog, IDC_TEMPLATE_VALUES, values, sizeof values);
+    GetDlgItemTextA(dialog, IDC_NAME_TEMPLATE, tmpl, sizeof tmpl);
     BuildNameFromTemplate(name, tmpl, values);
-    s.AutoName = Checked(dialog, 10009);
-    s.Mirror = Checked(dialog, 10017);
-    s.Invert = Checked(dialog, 10018);
+    s.AutoName = Checked(dialog, IDC_AUTO_NAME);
+    s.Mirror = Checked(dialog, IDC_MIRROR);
+    s.Invert = Checked(dialog, IDC_INVERT);
     if (s.AutoName) {
         if (!CheckNameAgainstTemplate(name, tmpl)) {
-            HWND field = GetDlgItem(dialog, 10011);
+            HWND field = GetDlgItem(dialog, IDC_NAME_TEMPLATE);
             SetFocus(field);
             SendMessageA(field, EM_SETSEL, 0, -1);
             return TRUE;
@@ -117,7 +105,7 @@ INT_PTR AcceptScanOptions(HWND dialog) {
     }
     CopyText(s.TemplateValues, values);
     SaveAllOptions(&s);
-    if (g_scanTable) Slot<DrvSettings>(g_scanTable, 14)(&s, s.ScannerType);
+    if (g_scanTable) g_scanTable->SaveSettings(&s, s.ScannerType);
     g_scanTable = nullptr;
     EndDialog(dialog, r);
     return TRUE;
@@ -126,21 +114,21 @@ INT_PTR AcceptScanOptions(HWND dialog) {
 
 INT_PTR ShowScanOptionsDialog(HWND parent, ScanDriverTable& table) {
     DriverInfo info{};
-    reinterpret_cast<DrvGetInfo>(reinterpret_cast<void (*)()>(table[1]))(&info);
+    table.GetInfo(&info);
     const char* name = LoadMessageString(IDS_SCANOPTIONS);
     HRSRC found = FindResourceA(info.ResourceModule, name, RT_DIALOG);
     if (!found) {
-        WriteLogLine(kLogError, StringId(kMsgNoScanOptions), name);
+        WriteLogLine(kLogError, StringId(IDS_NO_SCAN_OPTIONS), name);
         return 0;
     }
     HGLOBAL loaded = LoadResource(info.ResourceModule, found);
     const DLGTEMPLATE* tmpl = loaded ? static_cast<const DLGTEMPLATE*>(LockResource(loaded)) : nullptr;
     INT_PTR result = tmpl ? DialogBoxIndirectParamA(ModuleInstance(), tmpl, parent, ScanOptionsDlgProc,
-                                                    reinterpret_cast<LPARAM>(table))
+                                                    reinterpret_cast<LPARAM>(&table))
                           : -1;
     if (loaded) FreeResource(loaded);
     if (result == -1) {
-        WriteLogLine(kLogError, StringId(kMsgScanOptionsNotCreated));
+        WriteLogLine(kLogError, StringId(IDS_SCAN_OPTIONS_NOT_CREATED));
         return 0;
     }
     SetFocus(parent);
@@ -164,49 +152,49 @@ int CountDriverDialogTemplates(HMODULE resources, const char* scannerName) {
 }
 
 int FillDialogTemplateList(HWND dialog, int count, int index) {
-    HWND list = GetDlgItem(dialog, 10003);
+    HWND list = GetDlgItem(dialog, IDC_TEMPLATE_LIST);
     if (!list) return 1;
     SendMessageA(list, CB_RESETCONTENT, 0, 0);
     for (int n = 1; n <= count; ++n) {
         char item[kMessageBytes];
-        wsprintfA(item, LoadMessageString(kDialogNumberFormat), n);
+        wsprintfA(item, LoadMessageString(IDS_DIALOG_NUMBER_FORMAT), n);
         SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
     }
     if (index >= 0 && index < count) {
         SendMessageA(list, CB_SETCURSEL, index, 0);
         return 1;
     }
-    ShowError(StringId(kMsgIndexOutOfRange));
+    ShowError(StringId(IDS_INDEX_OUT_OF_RANGE));
     return 0;
 }
 
 extern "C" INT_PTR CALLBACK ScanOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
-        g_scanTable = reinterpret_cast<FARPROC*>(lParam);
+        g_scanTable = reinterpret_cast<ScanDriverTable*>(lParam);
         if (!g_scanTable) return FALSE;
-        Slot<DrvGetInfo>(g_scanTable, 9)(&g_scanInfo);
-        INT_PTR r = Slot<DrvDialogHook>(g_scanTable, 21)(dialog, message, wParam, lParam);
+        g_scanTable->GetInfo(&g_scanInfo);
+        INT_PTR r = g_scanTable->ScanOptionsHook(dialog, message, wParam, lParam);
         CentreWindow(dialog);
         return InitScanOptions(dialog) ? r : FALSE;
     }
     INT_PTR r = 0;
-    if (g_scanTable) r = Slot<DrvDialogHook>(g_scanTable, 21)(dialog, message, wParam, lParam);
+    if (g_scanTable) r = g_scanTable->ScanOptionsHook(dialog, message, wParam, lParam);
     if (message != WM_COMMAND) return r;
 
     int id = LOWORD(wParam), code = HIWORD(wParam);
     switch (id) {
-        case 10009:
-            EnableTemplateFields(dialog, Checked(dialog, 10009));
+        case IDC_AUTO_NAME:
+            EnableTemplateFields(dialog, Checked(dialog, IDC_AUTO_NAME));
             return r;
-        case 10011:
+        case IDC_NAME_TEMPLATE:
             if (code == EN_CHANGE) {
                 char tmpl[129] = "";
-                GetDlgItemTextA(dialog, 10011, tmpl, sizeof tmpl);
+                GetDlgItemTextA(dialog, IDC_NAME_TEMPLATE, tmpl, sizeof tmpl);
                 LimitValuesField(dialog, tmpl);
             }
             return r;
-        case 10013: case 10014: case 10015: case 10016:
-            CheckRadioButton(dialog, 10013, 10016, id);
+        case IDC_ROTATE_0: case IDC_ROTATE_270: case IDC_ROTATE_180: case IDC_ROTATE_90:
+            CheckRadioButton(dialog, IDC_ROTATE_0, IDC_ROTATE_90, id);
             PendingRotation = RotationOf(id);
             return r;
         case IDOK:
@@ -220,11 +208,11 @@ extern "C" INT_PTR CALLBACK ScanOptionsDlgProc(HWND dialog, UINT message, WPARAM
 }
 
 extern "C" INT_PTR CALLBACK SetupOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_INITDIALOG) g_setupTable = reinterpret_cast<FARPROC*>(lParam);
+    if (message == WM_INITDIALOG) g_setupTable = reinterpret_cast<ScanDriverTable*>(lParam);
     if (!g_setupTable) return TRUE;
-    INT_PTR r = Slot<DrvDialogHook>(g_setupTable, 23)(dialog, message, wParam, lParam);
+    INT_PTR r = g_setupTable->SetupOptionsHook(dialog, message, wParam, lParam);
     if (message == WM_INITDIALOG) {
-        Slot<DrvGetInfo>(g_setupTable, 9)(&g_setupInfo);
+        g_setupTable->GetInfo(&g_setupInfo);
         CentreWindow(dialog);
         char scanner[257] = "";
         if (g_setupInfo.ScannerList) {
@@ -234,11 +222,11 @@ extern "C" INT_PTR CALLBACK SetupOptionsDlgProc(HWND dialog, UINT message, WPARA
             CopyReadableText(scanner, entry + kScannerEntryText);
         }
         char title[kMessageBytes * 2];
-        wsprintfA(title, LoadMessageString(kTitleFormat), LoadMessageString(kOptionsWord), scanner);
+        wsprintfA(title, LoadMessageString(IDS_TITLE_FORMAT), LoadMessageString(IDS_OPTIONS_WORD), scanner);
         SetWindowTextA(dialog, title);
     } else if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
         ScanSettings& s = Settings();
-        Slot<DrvSettings>(g_setupTable, 14)(&s, s.ScannerType);
+        g_setupTable->SaveSettings(&s, s.ScannerType);
         g_setupTable = nullptr;
         EndDialog(dialog, 1);
     } else if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {

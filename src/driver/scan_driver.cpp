@@ -11,27 +11,36 @@ namespace {
 ScanDriverTable g_table;
 HGLOBAL g_template;
 HMODULE g_templateModule;
+
+template <typename Fn>
+bool BindEntry(HMODULE driver, int ordinal, Fn& slot) {
+    FARPROC entry = driver ? GetProcAddress(driver, MAKEINTRESOURCEA(ordinal)) : nullptr;
+    if (!entry) {
+        WriteLogLine(kLogError, StringId(IDS_NO_ORDINAL), ordinal, Settings().ScanDriver);
+        return false;
+    }
+    slot = reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(entry));
+    return true;
+}
 }  // namespace
 
 ScanDriverTable& DriverTable() { return g_table; }
 
 int BindScanDriver(HMODULE driver, ScanDriverTable& table) {
     ChangeDirectory(Settings().SystemDir);
-    for (int k = 1; k <= kDriverSlots; ++k) {
-        int ordinal = kFirstDriverOrdinal - 1 + k;
-        FARPROC entry = driver ? GetProcAddress(driver, MAKEINTRESOURCEA(ordinal)) : nullptr;
-        if (!entry) {
-            WriteLogLine(kLogError, StringId(IDS_NO_ORDINAL), ordinal, Settings().ScanDriver);
-            return 0;
-        }
-        table[k] = entry;
-    }
+    ScanDriverTable bound = table;
+    // In ordinal order, so the first missing ordinal is the one logged.
+#define SCAN_DRIVER_BIND(ordinal, name, ...) \
+    if (!BindEntry(driver, ordinal, bound.name)) return 0;
+    SCAN_DRIVER_ENTRIES(SCAN_DRIVER_BIND)
+#undef SCAN_DRIVER_BIND
+    table = bound;
     return 1;
 }
 
 HGLOBAL FindScanDialogTemplate(const char* scannerType, int number, char* name, size_t nameBytes) {
     DriverInfo info{};
-    DriverEntry<DrvGetInfo>(9)(&info);
+    DriverTable().GetInfo(&info);
     HMODULE resources = info.ResourceModule;
 
     char tried[kMessageBytes];

@@ -2,17 +2,10 @@
 #pragma once
 #include "driver_records.h"
 
-typedef FARPROC ScanDriverTable[kDriverSlots + 1];
-
-// The module's table; slot k holds ordinal 8 + k.
+// The module's table; call an entry by its name, DriverTable().ScanPage(...).
 ScanDriverTable& DriverTable();
+// Fills the table only when the driver exports all 18 entry points.
 int BindScanDriver(HMODULE driver, ScanDriverTable& table);
-
-// Slot of an ordinal, typed by its entry-point declaration.
-template <typename Fn>
-Fn DriverEntry(int ordinal) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(DriverTable()[ordinal - 8]));
-}
 
 // Finds SCANDLG<n>, then <ScannerType>_<n>; name receives the last name tried.
 HGLOBAL FindScanDialogTemplate(const char* scannerType, int number, char* name, size_t nameBytes);

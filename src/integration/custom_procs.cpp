@@ -11,17 +11,9 @@
 #include "support/log.h"
 #include "support/messages.h"
 #include "support/path_text.h"
+#include "support/string_ids.h"
 
 namespace {
-constexpr unsigned kIdsCouldNotLoadModule = 67;
-constexpr unsigned kIdsModuleLoadFailed = 68;
-constexpr unsigned kIdsFunctionMissing = 69;
-constexpr unsigned kIdsLibraryExtension = 207;
-constexpr unsigned kIdsAcceptArguments = 208;
-// Not in the string table: a reject program gets an empty argument text.
-constexpr unsigned kIdsRejectArguments = 209;
-constexpr unsigned kIdsScanArguments = 210;
-
 // The library functions: stdcall, 32-bit result passed back unchanged.
 typedef int32_t(WINAPI* AcceptFunction)(const char* fullPath, uint32_t count);
 typedef int32_t(WINAPI* RejectFunction)();
@@ -41,7 +33,7 @@ static_assert(sizeof ScanSettings::ScanProcModule == kModuleBytes, "procedure fi
 
 bool IsLoaded(HMODULE handle) { return reinterpret_cast<uintptr_t>(handle) > 32; }
 
-bool NamesLibrary(const char* module) { return strcmp(ExtensionOf(module), LoadMessageString(kIdsLibraryExtension)) == 0; }
+bool NamesLibrary(const char* module) { return strcmp(ExtensionOf(module), LoadMessageString(IDS_LIBRARY_EXTENSION)) == 0; }
 
 // Frees the library on every return, failures included.
 class LoadedCustomModule {
@@ -55,7 +47,7 @@ public:
 // False when the library or its function is not there (logged and shown).
 bool OpenLibraryProc(char (&module)[kModuleBytes], const char* function) {
     if (LoadCustomModule(module, sizeof module, function)) return true;
-    ShowError(StringId(kIdsCouldNotLoadModule), module);
+    ShowError(StringId(IDS_COULD_NOT_LOAD_MODULE), module);
     return false;
 }
 }  // namespace
@@ -68,14 +60,14 @@ int LoadCustomModule(char* module, size_t moduleBytes, const char* function) {
     HMODULE handle = named ? LoadLibraryA(module) : nullptr;
     if (!IsLoaded(handle)) {
         // A failed load gives a null handle, so the error logged is the 0 it returned.
-        WriteLogLine(kLogError, StringId(kIdsModuleLoadFailed), module,
+        WriteLogLine(kLogError, StringId(IDS_MODULE_LOAD_FAILED), module,
                      static_cast<int>(reinterpret_cast<uintptr_t>(handle)));
         return 0;
     }
     g_custom.Handle = handle;
     g_custom.Function = reinterpret_cast<void (*)()>(GetProcAddress(handle, function ? function : ""));
     if (!g_custom.Function) {
-        WriteLogLine(kLogError, StringId(kIdsFunctionMissing), function ? function : "", module);
+        WriteLogLine(kLogError, StringId(IDS_FUNCTION_MISSING), function ? function : "", module);
         FreeCustomModule();
         return 0;
     }
@@ -102,8 +94,8 @@ int32_t RunAcceptProc(const char* fileName, uint16_t count) {
     char path[kCommandLineBytes], arguments[kCommandLineBytes];
     // The path comes from a scanned document: it must stay one argument.
     if (!QuoteCommandPath(path, sizeof path, fullPath, true) ||
-        !FormatTableText(arguments, sizeof arguments, kIdsAcceptArguments, path, static_cast<unsigned>(count))) {
-        FormatTableText(arguments, sizeof arguments, kIdsAcceptArguments, fullPath, static_cast<unsigned>(count));
+        !FormatTableText(arguments, sizeof arguments, IDS_ACCEPT_ARGUMENTS, path, static_cast<unsigned>(count))) {
+        FormatTableText(arguments, sizeof arguments, IDS_ACCEPT_ARGUMENTS, fullPath, static_cast<unsigned>(count));
         return RefuseProgram(s.AcceptProcModule, sizeof s.AcceptProcModule, arguments);
     }
     return RunProgram(s.AcceptProcModule, arguments, s.AcceptProcFunction);
@@ -118,7 +110,7 @@ int32_t RunRejectProc() {
         return reinterpret_cast<RejectFunction>(g_custom.Function)();
     }
     char arguments[kCommandLineBytes];
-    FormatTableText(arguments, sizeof arguments, kIdsRejectArguments);
+    FormatTableText(arguments, sizeof arguments, IDS_REJECT_ARGUMENTS);
     return RunProgram(s.RejectProcModule, arguments, s.RejectProcFunction);
 }
 
@@ -131,7 +123,7 @@ int32_t RunScanProc(void* request) {
         return reinterpret_cast<ScanFunction>(g_custom.Function)(request);
     }
     char arguments[kCommandLineBytes];
-    FormatTableText(arguments, sizeof arguments, kIdsScanArguments,
+    FormatTableText(arguments, sizeof arguments, IDS_SCAN_ARGUMENTS,
                     static_cast<unsigned long>(reinterpret_cast<uintptr_t>(request)));
     return RunProgram(s.ScanProcModule, arguments, s.ScanProcFunction);
 }

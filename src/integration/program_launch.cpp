@@ -12,13 +12,9 @@
 #include "support/messages.h"
 #include "support/module_instance.h"
 #include "support/path_text.h"
+#include "support/string_ids.h"
 
 namespace {
-constexpr unsigned kIdsCouldNotExecute = 63;
-constexpr unsigned kIdsNoTimer = 65;
-constexpr unsigned kIdsProgramTimeout = 66;
-constexpr unsigned kIdsCommandLine = 212;
-
 constexpr UINT_PTR kPollTimer = 1;
 constexpr UINT kPollMs = 250;
 // Eleven polls in all: the countdown is checked before it is decreased.
@@ -50,8 +46,8 @@ public:
 };
 
 int32_t ReportStartFailure(const char* commandLine) {
-    ShowError(StringId(kIdsCouldNotExecute), commandLine);
-    WriteLogLine(kLogError, StringId(kIdsCouldNotExecute), commandLine);
+    ShowError(StringId(IDS_COULD_NOT_EXECUTE), commandLine);
+    WriteLogLine(kLogError, StringId(IDS_COULD_NOT_EXECUTE), commandLine);
     return 0;
 }
 
@@ -60,11 +56,11 @@ int32_t ReportStartFailure(const char* commandLine) {
 bool ComposeCommandLine(char* module, size_t moduleBytes, const char* arguments, char (&out)[kCommandLineBytes]) {
     if (!arguments) arguments = "";
     bool complete = CompleteModuleName(module, moduleBytes);
-    bool fits = FormatTableText(out, sizeof out, kIdsCommandLine, module, arguments);
+    bool fits = FormatTableText(out, sizeof out, IDS_COMMAND_LINE, module, arguments);
     if (!complete || !fits) return false;
     char program[kCommandLineBytes];
     if (!QuoteCommandPath(program, sizeof program, module)) return false;
-    return FormatTableText(out, sizeof out, kIdsCommandLine, program, arguments);
+    return FormatTableText(out, sizeof out, IDS_COMMAND_LINE, program, arguments);
 }
 
 void EndWait(HWND dialog, INT_PTR result) {
@@ -77,7 +73,7 @@ void PollProgramWindow(HWND dialog) {
         if (FindWindowByTitle(g_wait.WindowTitle)) {
             g_wait.Found = 1;
         } else if (g_wait.Countdown == 0) {
-            WriteLogLine(kLogError, StringId(kIdsProgramTimeout));
+            WriteLogLine(kLogError, StringId(IDS_PROGRAM_TIMEOUT));
             EndWait(dialog, 0);
         } else {
             --g_wait.Countdown;
@@ -177,7 +173,7 @@ extern "C" INT_PTR CALLBACK ExecWaitProc(HWND dialog, UINT message, WPARAM wPara
             g_wait.Countdown = kPollsBeforeGivingUp;
             g_wait.Activated = 0;
             if (!SetTimer(dialog, kPollTimer, kPollMs, nullptr)) {
-                WriteLogLine(kLogError, StringId(kIdsNoTimer));
+                WriteLogLine(kLogError, StringId(IDS_NO_TIMER));
                 EndDialog(dialog, 0);
             }
             CopyText(g_wait.WindowTitle, reinterpret_cast<const char*>(lParam));

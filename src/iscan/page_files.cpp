@@ -12,11 +12,11 @@
 #include "support/file_ops.h"
 #include "support/mem_blocks.h"
 #include "support/messages.h"
+#include "support/string_ids.h"
 
 namespace {
 PageFileEntry* g_list;
 int g_count;
-constexpr unsigned kMsgNoTempName = 89;
 }  // namespace
 
 int PageFileCount() { return g_count; }
@@ -27,17 +27,17 @@ int AddPageFile() {
     if (page.BitLayout == kLayoutGray) return 0;
     char name[129];
     CopyText(name, Settings().SavePath);
-    if (!MakeTempFileName(name, LoadMessageString(213))) {
-        ShowError(StringId(kMsgNoTempName));
+    if (!MakeTempFileName(name, LoadMessageString(IDS_TMP_EXT))) {
+        ShowError(StringId(IDS_NO_TEMP_NAME));
         return 0;
     }
     // The list gets a copy of a page in a file: the page keeps its own file and name.
     char copy[129] = "";
     if (page.Kind == kPageModuleFile || page.Kind == kPageDriverFile) {
         CopyText(copy, Settings().SavePath);
-        if (!page.Data || !MakeTempFileName(copy, LoadMessageString(213)) ||
+        if (!page.Data || !MakeTempFileName(copy, LoadMessageString(IDS_TMP_EXT)) ||
             !CopyFileData(static_cast<const char*>(page.Data), copy)) {
-            ShowError(StringId(kMsgNoTempName));
+            ShowError(StringId(IDS_NO_TEMP_NAME));
             return 0;
         }
         page.Data = copy;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "abi/module_control_ids.h"
 #include "driver/option_dialogs.h"
 #include "driver/scan_driver.h"
 #include "host/host_suite.h"
@@ -100,20 +101,20 @@ void OnInitDialog(HWND dialog) {
     g_dialog = dialog;
     SetScanDialogWindow(dialog);
     DriverInfo info{};
-    DriverEntry<DrvGetInfo>(9)(&info);
+    DriverTable().GetInfo(&info);
     char caption[kMessageBytes];
     wsprintfA(caption, "%s", s.ScannerType);
     SetWindowTextA(dialog, caption);
     UpdateRasterType();
     if (s.AutoName) BuildNameFromTemplate(s.FileName, s.FileTemplate, s.TemplateValues);
-    FillFormatCombo(dialog, 10008);
-    FillFileNameControl(dialog, 10006);
-    FillSavePathControl(dialog, 10007);
-    CheckBox(dialog, 10005, s.BatchScan);
-    CheckBox(dialog, 10019, s.Multipage);
-    CheckBox(dialog, 1059, s.AutoDeskew);
-    CheckBox(dialog, 1060, s.AutoDespeckle);
-    CheckBox(dialog, 1061, s.Review);
+    FillFormatCombo(dialog, IDC_FILE_FORMAT);
+    FillFileNameControl(dialog, IDC_FILE_NAME);
+    FillSavePathControl(dialog, IDC_SAVE_PATH);
+    CheckBox(dialog, IDC_BATCH, s.BatchScan);
+    CheckBox(dialog, IDC_MULTIPAGE, s.Multipage);
+    CheckBox(dialog, IDC_DESKEW, s.AutoDeskew);
+    CheckBox(dialog, IDC_DESPECKLE, s.AutoDespeckle);
+    CheckBox(dialog, IDC_REVIEW, s.Review);
     ResetScanState();
     UpdateScanControls();
 }
@@ -126,21 +127,21 @@ bool Scanning() {
 INT_PTR OnScanButton(HWND dialog) {
     ScanSettings& s = Settings();
     if (Scanning()) {
-        EnableControl(dialog, 10000, 0);
+        EnableControl(dialog, IDC_SCAN, 0);
         if (StopScan()) {
             SaveAllOptions(&s);
-            DriverEntry<DrvSettings>(14)(&s, s.ScannerType);
+            DriverTable().SaveSettings(&s, s.ScannerType);
         }
         return TRUE;
     }
     if (strlen(s.FileName) > 8) {
         char full[129];
         CompleteFilePath(s.FileName, full, s.CurrentSaveExt);
-        ShowError(StringId(92), full);
+        ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), full);
         return FALSE;
     }
-    s.Review = GetDlgItem(dialog, 1061) ? Checked(dialog, 1061) : 1;
-    s.AutoDeskew = GetDlgItem(dialog, 1059) ? Checked(dialog, 1059) : 0;
+    s.Review = GetDlgItem(dialog, IDC_REVIEW) ? Checked(dialog, IDC_REVIEW) : 1;
+    s.AutoDeskew = GetDlgItem(dialog, IDC_DESKEW) ? Checked(dialog, IDC_DESKEW) : 0;
     return StartScanRun();
 }
 
@@ -152,7 +153,7 @@ void OnCancel() {
         if (char* block = static_cast<char*>(RMM_CallocName(1, static_cast<UINT>(bytes), "iscan", 536))) {
             CopyTextN(block, bytes, target);
             // The block is the host's from here on.
-            SendMessageA(COM_GetFrameWnd(), kHostReviewMessage, 110, reinterpret_cast<LPARAM>(block));
+            SendMessageA(COM_GetFrameWnd(), kHostReviewMessage, kHostReviewFileName, reinterpret_cast<LPARAM>(block));
         }
     }
     if (s.BatchScan) SaveAllOptions(&s);
@@ -171,66 +172,66 @@ INT_PTR OnCommand(HWND dialog, int id, int code, INT_PTR r) {
             // in progress is not ended from under itself.
             if (!Scanning()) OnCancel();
             return TRUE;
-        case 10000:
+        case IDC_SCAN:
             if (!click) return r;
             return OnScanButton(dialog);
-        case 10002: {
+        case IDC_OPTIONS: {
             if (!click) return r;
             int remembered = COM_GetDialogId();
             COM_SetDialogId(ScanOptionsHostId(s.ScannerType));
             if (ShowScanOptionsDialog(dialog, DriverTable()) == 3) EndDialog(dialog, 3);
             COM_SetDialogId(remembered);
-            FillFileNameControl(dialog, 10006);
+            FillFileNameControl(dialog, IDC_FILE_NAME);
             return TRUE;
         }
-        case 10004: {
+        case IDC_BROWSE: {
             if (!click) return r;
             int remembered = COM_GetDialogId();
             COM_SetDialogId(kBrowseHostId);
             if (ShowBrowseDialog(dialog)) {
-                FillSavePathControl(dialog, 10007);
-                FillFileNameControl(dialog, 10006);
-                FillFormatCombo(dialog, 10008);
+                FillSavePathControl(dialog, IDC_SAVE_PATH);
+                FillFileNameControl(dialog, IDC_FILE_NAME);
+                FillFormatCombo(dialog, IDC_FILE_FORMAT);
                 SaveSavePath(&s);
             }
             COM_SetDialogId(remembered);
             return TRUE;
         }
-        case 10006:
-            if (code == EN_KILLFOCUS) ApplyFileNameControl(dialog, 10006);
+        case IDC_FILE_NAME:
+            if (code == EN_KILLFOCUS) ApplyFileNameControl(dialog, IDC_FILE_NAME);
             return TRUE;
-        case 10005:
-            if (click) s.BatchScan = Checked(dialog, 10005);
+        case IDC_BATCH:
+            if (click) s.BatchScan = Checked(dialog, IDC_BATCH);
             break;
-        case 10008:
+        case IDC_FILE_FORMAT:
             if (code == CBN_SELCHANGE) {
-                OnFormatSelected(dialog, 10008, 0);
-                FillFileNameControl(dialog, 10006);
+                OnFormatSelected(dialog, IDC_FILE_FORMAT, 0);
+                FillFileNameControl(dialog, IDC_FILE_NAME);
             }
             break;
-        case 10010:
+        case IDC_SCANNER:
             if (code == 1) {
                 FinishScanRun();
                 UpdateRasterType();
-                FillFormatCombo(dialog, 10008);
-                FillFileNameControl(dialog, 10006);
+                FillFormatCombo(dialog, IDC_FILE_FORMAT);
+                FillFileNameControl(dialog, IDC_FILE_NAME);
             }
             break;
-        case 10019:
+        case IDC_MULTIPAGE:
             if (click) {
-                s.Multipage = Checked(dialog, 10019);
+                s.Multipage = Checked(dialog, IDC_MULTIPAGE);
                 if (s.Multipage) SCN_SetScanParameter(340, "TIFF LSB - CCITT G4");
-                EnableControl(dialog, 10008, !s.Multipage);
+                EnableControl(dialog, IDC_FILE_FORMAT, !s.Multipage);
             }
             break;
-        case 1059:
-            if (click) s.AutoDeskew = Checked(dialog, 1059);
+        case IDC_DESKEW:
+            if (click) s.AutoDeskew = Checked(dialog, IDC_DESKEW);
             break;
-        case 1060:
-            if (click) s.AutoDespeckle = Checked(dialog, 1060);
+        case IDC_DESPECKLE:
+            if (click) s.AutoDespeckle = Checked(dialog, IDC_DESPECKLE);
             break;
-        case 1061:
-            if (click) s.Review = Checked(dialog, 1061);
+        case IDC_REVIEW:
+            if (click) s.Review = Checked(dialog, IDC_REVIEW);
             break;
     }
     return r;
@@ -311,7 +312,7 @@ void FitPathText(HWND dialog, int control, char* text, size_t textBytes) {
         CopyText(original, text);
         for (const char* slash = strchr(original, '\\'); slash && (slash = strchr(slash + 1, '\\'));) {
             char shortened[kMessageBytes];
-            wsprintfA(shortened, LoadMessageString(266), slash);
+            wsprintfA(shortened, LoadMessageString(IDS_ELLIPSIS_FORMAT), slash);
             CopyTextN(text, textBytes, shortened);
             if (fits(text)) break;
         }
@@ -322,7 +323,7 @@ void FitPathText(HWND dialog, int control, char* text, size_t textBytes) {
 
 extern "C" INT_PTR CALLBACK MainDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     INT_PTR r = 0;
-    if (auto hook = DriverEntry<DrvDialogHook>(17)) r = hook(dialog, message, wParam, lParam);
+    if (auto hook = DriverTable().ScanDialogHook) r = hook(dialog, message, wParam, lParam);
     switch (message) {
         case WM_INITDIALOG:
             OnInitDialog(dialog);

@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include "abi/host_messages.h"
 #include "scn/scan_result.h"
 
 // Opens the dialog when it is not shown, closes it (filling result) when it is.
@@ -19,6 +20,3 @@ void FillSavePathControl(HWND dialog, int control);
 void FitPathText(HWND dialog, int control, char* text, size_t textBytes);
 
 extern "C" INT_PTR CALLBACK MainDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-
-constexpr UINT kHostCloseCommand = 1030;
-constexpr UINT kHostReviewMessage = 2224;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "abi/module_control_ids.h"
+#include "abi/driver_status.h"
 #include "driver/scan_driver.h"
 #include "host/host_suite.h"
 #include "imgserv/external_save.h"
@@ -31,9 +33,6 @@
 #include "support/wait_cursor.h"
 
 namespace {
-constexpr unsigned kMsgCannotOpenOutput = 92;
-constexpr unsigned kBlockFileName = 126;
-
 RasterPage g_workPage;
 bool g_runInProgress;  // StartScanRun is on the stack, whatever the flags say
 bool g_abortSent;      // the driver's abort entry was called in this run
@@ -46,7 +45,7 @@ char g_blockFileName[129];
 
 bool Idle(const ScanState& st) { return !st.bScanActive && !st.bAutoScanActive && !st.bFileOpen; }
 
-void Release() { DriverEntry<DrvNoArgs>(18)(); }
+void Release() { DriverTable().EndPage(); }
 
 // Every waiting message, without dialog-message handling.
 void PumpWaitingMessages() {
@@ -66,7 +65,7 @@ void DeleteIfThere(const char* name) {
 
 // A block writer failure: the driver stops, the partial file goes.
 int AbandonBlocks() {
-    DriverEntry<DrvNoArgs>(19)();
+    DriverTable().AbortScan();
     if (RasterFileOpen()) CloseRasterFile(nullptr, 1);
     return 1;
 }
@@ -123,7 +122,7 @@ int32_t OfferForReview(int pages) {
     if (!block) return 0;
     CopyTextN(block, bytes, target);
     // The block is the host's from here on.
-    return static_cast<int32_t>(SendMessageA(COM_GetFrameWnd(), kHostReviewMessage, 110, reinterpret_cast<LPARAM>(block)));
+    return static_cast<int32_t>(SendMessageA(COM_GetFrameWnd(), kHostReviewMessage, kHostReviewFileName, reinterpret_cast<LPARAM>(block)));
 }
 
 // A document left in the work file by a placement that failed is kept aside;
@@ -217,7 +216,7 @@ void ReportIncompleteDocument(int pages, bool pageOnDisk) {
 // Stop, or a document that could not go on: the driver stops before the next
 // request and lets the scanner go.
 void EndRunAtDriver() {
-    if (!g_abortSent) DriverEntry<DrvNoArgs>(19)();
+    if (!g_abortSent) DriverTable().AbortScan();
     g_abortSent = true;
     Release();
     CloseScanner();
@@ -236,22 +235,22 @@ void UpdateScanControls() {
     if (!dialog) return;
     const ScanState& st = CurrentScanState();
     bool idle = Idle(st);
-    SetDlgItemTextA(dialog, 10000, LoadMessageString(idle ? IDS_SCAN_BUTTON : IDS_STOP_BUTTON));
-    if (idle) EnableControl(dialog, 10000, 1);
-    for (int id : {10006, 10007, 10008}) EnableControl(dialog, id, idle);
+    SetDlgItemTextA(dialog, IDC_SCAN, LoadMessageString(idle ? IDS_SCAN_BUTTON : IDS_STOP_BUTTON));
+    if (idle) EnableControl(dialog, IDC_SCAN, 1);
+    for (int id : {IDC_FILE_NAME, IDC_SAVE_PATH, IDC_FILE_FORMAT}) EnableControl(dialog, id, idle);
     if (idle) {
         if (Settings().Multipage) {
             SCN_SetScanParameter(340, "TIFF LSB - CCITT G4");
-            EnableControl(dialog, 10008, 0);
+            EnableControl(dialog, IDC_FILE_FORMAT, 0);
         } else {
-            EnableControl(dialog, 10008, 1);
+            EnableControl(dialog, IDC_FILE_FORMAT, 1);
         }
     }
-    for (int id : {10005, 10019}) EnableControl(dialog, id, idle && !st.bScanOpen);
-    EnableControl(dialog, 10001, st.bScanActive || st.bAutoScanActive);
+    for (int id : {IDC_BATCH, IDC_MULTIPAGE}) EnableControl(dialog, id, idle && !st.bScanOpen);
+    EnableControl(dialog, IDC_END_DOCUMENT, st.bScanActive || st.bAutoScanActive);
     EnableControl(dialog, IDOK,
                   !st.bScanActive && !st.bAutoScanActive && (st.bScanOpen || st.bFileOpen || !st.bFirstAuto));
-    for (int id : {IDCANCEL, 10002, 10004}) EnableControl(dialog, id, idle);
+    for (int id : {IDCANCEL, IDC_OPTIONS, IDC_BROWSE}) EnableControl(dialog, id, idle);
 }
 
 bool ScanRunInProgress() { return g_runInProgress; }
@@ -263,11 +262,11 @@ int StartScanRun() {
     // second press in that time must not start a run inside the running one.
     if (g_runInProgress) return 0;
     SaveAllOptions(&s);
-    DriverEntry<DrvSettings>(14)(&s, s.ScannerType);
+    DriverTable().SaveSettings(&s, s.ScannerType);
     if (strlen(s.FileName) > 8) {
         char full[129];
         CompleteFilePath(s.FileName, full, s.CurrentSaveExt);
-        ShowError(StringId(kMsgCannotOpenOutput), full);
+        ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), full);
         return 0;
     }
     // Every name the run forms in SavePath must fit, the work file's first.
@@ -347,7 +346,7 @@ int StartScanRun() {
             char scratch[129] = "";
             NextAutoName(st.bFirstSide, scratch);
             CompleteWholePath(s.FileName, st.TargetFileName, s.CurrentSaveExt);
-            if (HWND dialog = ScanDialogWindow()) FillFileNameControl(dialog, 10006);
+            if (HWND dialog = ScanDialogWindow()) FillFileNameControl(dialog, IDC_FILE_NAME);
         }
         if (endRun || stopped()) {
             if (st.bDriverOpen && (s.BatchScan || s.Multipage)) EndRunAtDriver();
@@ -383,8 +382,8 @@ int ScanOnePage() {
     if (accepted) {
         st.bFirstAuto = 0;
         if (HWND dialog = ScanDialogWindow()) {
-            FillFileNameControl(dialog, 10006);
-            SelectFormatInCombo(dialog, 10008, Settings().CurrentRasterFormat);
+            FillFileNameControl(dialog, IDC_FILE_NAME);
+            SelectFormatInCombo(dialog, IDC_FILE_FORMAT, Settings().CurrentRasterFormat);
         }
     }
     SCN_Yield(nullptr);
@@ -398,12 +397,12 @@ int AcquirePage() {
     int v;
     for (;;) {
         int status = RequestPage(st.bFirstAuto);
-        if (status == 0) {
+        if (status == kStatusPage) {
             v = 0;
-        } else if (status == 1 || status == 2) {
+        } else if (status == kStatusNoPage || status == kStatusStopped) {
             Release();
             return 1;
-        } else if (status == 5) {
+        } else if (status == kStatusSettingsChanged) {
             v = static_cast<int>(ChangedSettingsDialog(ScanDialogWindow()));
             if (v != 0) {
                 Release();
@@ -411,8 +410,8 @@ int AcquirePage() {
                 if (g_lastPage.Kind == kPageDriverFile && g_lastPage.Data && CopyReadableText(pageFile, g_lastPage.Data))
                     RemoveFile(pageFile);
             }
-        } else if (status == 7) {
-            v = 7;
+        } else if (status == kStatusEndOfDocument) {
+            v = kStatusEndOfDocument;
         } else {
             Release();
             return -1;
@@ -437,14 +436,14 @@ int RequestPage(int32_t first) {
     memset(&g_lastPage, 0, sizeof g_lastPage);
     g_parameters[0].Id = kParamPreviousValue;
     g_parameters[0].Value = s.BatchScan ? 0 : static_cast<int32_t>(g_remembered * 1000);
-    int status = DriverEntry<DrvPreparePage>(20)(g_parameters, kDriverParameterCount);
-    if (status != 0) return status;
+    int status = DriverTable().PreparePage(g_parameters, kDriverParameterCount);
+    if (status != kStatusPage) return status;
     // A refusal is no page: nothing is accepted for it.
-    if (s.ScanProcSet && !RunScanProc(g_parameters)) return 1;
-    status = DriverEntry<DrvScanPage>(11)(&g_workPage, g_parameters, first);
-    if (status == 4) {
+    if (s.ScanProcSet && !RunScanProc(g_parameters)) return kStatusNoPage;
+    status = DriverTable().ScanPage(&g_workPage, g_parameters, first);
+    if (status == kStatusBlock) {
         if (!CompleteWholePath(LoadMessageString(IDS_SCAN_TMP), st.TempFileName, nullptr) ||
-            !CompleteWholePath(LoadMessageString(kBlockFileName), g_blockFileName, nullptr))
+            !CompleteWholePath(LoadMessageString(IDS_BLOCK_FILE_NAME), g_blockFileName, nullptr))
             return AbandonBlocks();
         DeleteIfThere(st.TempFileName);
         DeleteIfThere(g_blockFileName);
@@ -453,9 +452,9 @@ int RequestPage(int32_t first) {
         do {
             if (!WriteRasterData(&g_workPage)) return AbandonBlocks();
             total += g_workPage.DataSize;
-            status = DriverEntry<DrvScanPage>(11)(&g_workPage, g_parameters, first);
-        } while (status == 4);
-        if (status != 0 && status != 5 && status != 7) {
+            status = DriverTable().ScanPage(&g_workPage, g_parameters, first);
+        } while (status == kStatusBlock);
+        if (status != kStatusPage && status != kStatusSettingsChanged && status != kStatusEndOfDocument) {
             // The driver gave up on the page: its partial file goes now.
             CloseRasterFile(nullptr, 1);
             return status;
@@ -481,7 +480,7 @@ int RequestPage(int32_t first) {
 int StopScan() {
     ScanState& st = CurrentScanState();
     if (st.bScanActive) {
-        DriverEntry<DrvNoArgs>(19)();
+        DriverTable().AbortScan();
         g_abortSent = true;
         st.bScanActive = 0;
         st.bScanOpen = 0;
@@ -509,7 +508,7 @@ int FinishScanRun() {
 int OpenScanner() {
     ScanState& st = CurrentScanState();
     if (st.bDriverOpen) return 1;
-    if (!DriverEntry<DrvOpenScanner>(10)(ModuleInstance(), ScanDialogWindow(), Settings().SystemDir)) return 0;
+    if (!DriverTable().OpenScanner(ModuleInstance(), ScanDialogWindow(), Settings().SystemDir)) return 0;
     st.bDriverOpen = 1;
     return 1;
 }
@@ -517,13 +516,13 @@ int OpenScanner() {
 void CloseScanner() {
     ScanState& st = CurrentScanState();
     if (!st.bDriverOpen) return;
-    DriverEntry<DrvNoArgs>(12)();
+    DriverTable().CloseScanner();
     st.bDriverOpen = 0;
 }
 
 void GetDriverVersionTexts(char* buffer) {
     if (OpenScanner()) {
-        DriverEntry<DrvVersion>(24)(buffer, buffer + 1024);
+        DriverTable().GetVersion(buffer, buffer + 1024);
         CloseScanner();
     } else {
         CopyTextN(buffer, 1024, LoadMessageString(IDS_UNKNOWN));

@@ -18,15 +18,6 @@
 #include "support/string_ids.h"
 
 namespace {
-constexpr unsigned kMsgNoFormats = 24;
-constexpr unsigned kMsgNoMemory = 31;
-constexpr unsigned kMsgNoFilter = 33;
-constexpr unsigned kMsgSaveFailed = 36;
-constexpr unsigned kMsgSaveAsTitle = 38;
-constexpr unsigned kMsgBrowseFailed = 39;
-constexpr unsigned kMsgBrowseTitle = 4;
-constexpr unsigned kMsgCommonDialogError = 260;
-
 // Splits path into directory and file parts; an empty directory becomes SavePath.
 void SplitForDialog(const char* path, char* directory, char* file) {
     CopyTextN(directory, kPathBytes, Settings().SavePath);
@@ -39,7 +30,7 @@ bool RunSaveDialog(OPENFILENAMEA& ofn, char* chosen, DWORD chosenBytes) {
     char extension[4];
     char* filter = BuildFormatFilter(&index, extension, sizeof extension);
     if (!filter) {
-        ShowError(StringId(kMsgNoFilter));
+        ShowError(StringId(IDS_NO_FILTER));
         return false;
     }
     ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
@@ -71,12 +62,12 @@ char* BuildFormatFilter(DWORD* index, char* extension, size_t extensionBytes) {
         if (list[i].RasterType == static_cast<uint32_t>(s.CurrentRasterType))
             bytes += strlen(list[i].Name) + 1 + strlen(list[i].Extension) + 3;
     if (n == 0 || bytes == 0) {
-        ShowError(StringId(kMsgNoFormats));
+        ShowError(StringId(IDS_NO_FORMATS));
         return nullptr;
     }
     char* filter = static_cast<char*>(AllocBlock(bytes + 1));
     if (!filter) {
-        ShowError(StringId(kMsgNoMemory));
+        ShowError(StringId(IDS_NO_MEMORY));
         return nullptr;
     }
     char* at = filter;
@@ -108,13 +99,13 @@ int ShowSaveAsDialog(char* path, int force, int prompt) {
     OPENFILENAMEA ofn{};
     ofn.hwndOwner = GetActiveWindow();
     ofn.lpstrInitialDir = directory;
-    ofn.lpstrTitle = LoadMessageString(kMsgSaveAsTitle);
+    ofn.lpstrTitle = LoadMessageString(IDS_SAVE_AS_TITLE);
     ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE |
                 (prompt ? OFN_OVERWRITEPROMPT : 0);
     ofn.lpfnHook = SaveAsDlgProc;
     ofn.lpTemplateName = MAKEINTRESOURCEA(kSaveAsTemplate);
     if (!RunSaveDialog(ofn, chosen, sizeof chosen)) {
-        if (ofn.lpstrFilter && CommDlgExtendedError()) ShowError(StringId(kMsgSaveFailed));
+        if (ofn.lpstrFilter && CommDlgExtendedError()) ShowError(StringId(IDS_SAVE_DIALOG_FAILED));
         return 0;
     }
     if (path == s.FileName) SplitPathIntoSettings(chosen);
@@ -132,14 +123,14 @@ int ShowBrowseDialog(HWND owner) {
     OPENFILENAMEA ofn{};
     ofn.hwndOwner = owner;
     ofn.lpstrInitialDir = s.SavePath;
-    ofn.lpstrTitle = LoadMessageString(kMsgBrowseTitle);
+    ofn.lpstrTitle = LoadMessageString(IDS_BROWSE_TITLE);
     ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLEHOOK;
     ofn.lpfnHook = BrowseDlgProc;
     if (!RunSaveDialog(ofn, chosen, sizeof chosen)) {
         DWORD error = ofn.lpstrFilter ? CommDlgExtendedError() : 0;
         if (error) {
-            ShowError(StringId(kMsgBrowseFailed));
-            WriteLogLine(kLogError, StringId(kMsgCommonDialogError), error);
+            ShowError(StringId(IDS_BROWSE_FAILED));
+            WriteLogLine(kLogError, StringId(IDS_COMMON_DIALOG_ERROR), error);
         }
         return 0;
     }

@@ -32,7 +32,7 @@ int SetSaveExtension(const char* extension) {
 
 void UpdateRasterType() {
     int32_t type = 0;
-    if (!DriverEntry<DrvRasterType>(22)(&type)) return;
+    if (!DriverTable().GetRasterType(&type)) return;
     ScanSettings& s = Settings();
     s.CurrentRasterType = type;
     if (type == 1) {

@@ -12,17 +12,11 @@
 #include "support/string_ids.h"
 
 namespace {
-constexpr unsigned kMsgNoMatch = 80;
-constexpr unsigned kMsgLength = 81;
-constexpr unsigned kMsgPosition = 82;
-constexpr unsigned kWildcards = 219;
-constexpr unsigned kFills = 220;
-
 bool IsDigitChar(char c) { return IsCharAlphaNumericA(c) && !IsCharAlphaA(c); }
 
 // Index of c among "#@&", or -1 for a literal.
 int WildcardIndex(char c) {
-    const char* wild = LoadMessageString(kWildcards);
+    const char* wild = LoadMessageString(IDS_TEMPLATE_WILDCARDS);
     const char* at = c ? strchr(wild, c) : nullptr;
     return at ? static_cast<int>(at - wild) : -1;
 }
@@ -42,10 +36,10 @@ unsigned Mismatch(char* name, char* tmpl) {
     CharLowerA(tmpl);
     const char* n = FilePartOf(name);
     const char* t = FilePartOf(tmpl);
-    if (strlen(n) != strlen(t)) return kMsgLength;
-    if (!*n) return kMsgNoMatch;
+    if (strlen(n) != strlen(t)) return IDS_TEMPLATE_LENGTH;
+    if (!*n) return IDS_TEMPLATE_NO_MATCH;
     for (size_t i = 0; t[i]; ++i)
-        if (!PositionFits(t[i], n[i])) return kMsgPosition;
+        if (!PositionFits(t[i], n[i])) return IDS_TEMPLATE_POSITION;
     return 0;
 }
 
@@ -58,7 +52,7 @@ bool UpperSameLength(char* name, char* tmpl, char** n, const char** t) {
     *n = FilePartOf(name);
     *t = FilePartOf(tmpl);
     if (strlen(*n) == strlen(*t)) return true;
-    ShowError(StringId(kMsgLength), *n, *t);
+    ShowError(StringId(IDS_TEMPLATE_LENGTH), *n, *t);
     return false;
 }
 }  // namespace
@@ -70,13 +64,13 @@ void CompleteFilePath(const char* name, char* out, size_t outBytes, const char* 
         const char* savePath = Settings().SavePath;
         CopyTextN(out, outBytes, savePath);
         size_t n = strlen(savePath);
-        if (!n || savePath[n - 1] != '\\') AppendTextN(out, outBytes, LoadMessageString(222));
+        if (!n || savePath[n - 1] != '\\') AppendTextN(out, outBytes, LoadMessageString(IDS_BACKSLASH));
         AppendTextN(out, outBytes, name);
     }
     if (!extension) return;
     const char* slash = strrchr(out, '\\');
     if (slash && !strchr(slash, '.')) {
-        AppendTextN(out, outBytes, LoadMessageString(221));
+        AppendTextN(out, outBytes, LoadMessageString(IDS_DOT));
         AppendTextN(out, outBytes, extension);
     }
 }
@@ -99,7 +93,7 @@ int CheckNameAgainstTemplate(char* name, char* tmpl) {
 int NameMatchesTemplate(char* name, char* tmpl) {
     unsigned why = Mismatch(name, tmpl);
     // Two empty name parts match here.
-    return why == 0 || (why == kMsgNoMatch && !*FilePartOf(tmpl));
+    return why == 0 || (why == IDS_TEMPLATE_NO_MATCH && !*FilePartOf(tmpl));
 }
 
 int CountTemplateWildcards(const char* tmpl) {
@@ -111,7 +105,7 @@ int CountTemplateWildcards(const char* tmpl) {
 
 int BuildNameFromTemplate(char* out, size_t outBytes, const char* tmpl, const char* values) {
     char fills[4];
-    CopyText(fills, LoadMessageString(kFills));
+    CopyText(fills, LoadMessageString(IDS_TEMPLATE_FILLS));
     const char* t = FilePartOf(tmpl);
     int wildcards = CountTemplateWildcards(tmpl);
     int given = static_cast<int>(strlen(values));
@@ -169,7 +163,7 @@ int StepNameForward(char* name, char* tmpl) {
     }
     // A step that fails leaves the name as it was.
     CopyTextN(n, strlen(before) + 1, before);
-    ShowError(StringId(kMsgPosition), n, t);
+    ShowError(StringId(IDS_TEMPLATE_POSITION), n, t);
     return 0;
 }
 

@@ -17,12 +17,10 @@
 #include "support/messages.h"
 #include "support/path_text.h"
 #include "support/readable_memory.h"
+#include "support/string_ids.h"
 #include "support/wait_cursor.h"
 
 namespace {
-constexpr unsigned kMsgNoTempName = 89;
-constexpr unsigned kMsgReadFailed = 98;
-constexpr unsigned kMsgInvalidFormat = 96;
 constexpr uint32_t kPiece = 16384;
 
 bool PathExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
@@ -46,14 +44,14 @@ void StoreFinalName(RasterPage* page, const char* path) {
 int RewrapPageFile(RasterPage* page, const char* source, char* name, int multipage, int32_t format) {
     HANDLE in = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (in == INVALID_HANDLE_VALUE) {
-        ShowError(StringId(kMsgReadFailed), source);
+        ShowError(StringId(IDS_READ_FAILED_NAMED), source);
         return 0;
     }
     uint32_t skip = HeaderBytes(DefaultRasterFormat(page));
     LARGE_INTEGER size{};
     // The page file goes once rewritten: without its size nothing is rewritten or deleted.
     if (!GetFileSizeEx(in, &size) || size.QuadPart <= skip || size.QuadPart - skip > 0xFFFFFFFFLL) {
-        ShowError(StringId(kMsgReadFailed), source);
+        ShowError(StringId(IDS_READ_FAILED_NAMED), source);
         CloseHandle(in);
         return 0;
     }
@@ -72,7 +70,7 @@ int RewrapPageFile(RasterPage* page, const char* source, char* name, int multipa
     for (uint32_t done = 0; done < stored.DataSize;) {
         DWORD want = stored.DataSize - done < kPiece ? stored.DataSize - done : kPiece, got = 0;
         if (!ReadFile(in, piece, want, &got, nullptr) || got != want) {
-            ShowError(StringId(kMsgReadFailed), source);
+            ShowError(StringId(IDS_READ_FAILED_NAMED), source);
             CloseRasterFile(nullptr, 1);
             CloseHandle(in);
             return 0;
@@ -137,7 +135,7 @@ int SaveInBuiltInFormat(RasterPage* page, char* name, int multipage, int32_t for
             if (!page->Width || !page->Height ||
                 (page->BitLayout == kLayoutGray &&
                  static_cast<uint64_t>(page->Width) * page->Height != page->DataSize)) {
-                ShowError(StringId(kMsgInvalidFormat));
+                ShowError(StringId(IDS_INVALID_FORMAT));
                 return 0;
             }
             if (!OpenRasterFile(page, name, multipage, format)) return 0;
@@ -160,7 +158,7 @@ int PlacePageFile(RasterPage* page, char* name, int multipage, int32_t format) {
         char missing[130];
         CopyText(missing, pageFile);
         FileExists(missing, 0);
-        ShowError(StringId(kMsgReadFailed), missing);
+        ShowError(StringId(IDS_READ_FAILED_NAMED), missing);
         return 0;
     }
     // A file the module wrote is in the page's default format; so that its name
@@ -177,7 +175,7 @@ int PlacePageFile(RasterPage* page, char* name, int multipage, int32_t format) {
     }
     if (PathExists(path)) {
         if (!PutPageFileAt(pageFile, path)) {
-            ShowError(StringId(92), path);
+            ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), path);
             return 0;
         }
         StoreFinalName(page, path);
@@ -188,7 +186,7 @@ int PlacePageFile(RasterPage* page, char* name, int multipage, int32_t format) {
         return 1;
     }
     if (CopyFileData(pageFile, path)) return 1;
-    ShowError(StringId(92), path);
+    ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), path);
     return 0;
 }
 
@@ -207,7 +205,7 @@ int SaveInExternalFormat(RasterPage* page, char* name, int multipage, int32_t fo
     if (ownWorkFile) {
         CopyText(work, s.SavePath);
         if (!MakeTempFileName(work, "TMP")) {
-            ShowError(StringId(kMsgNoTempName));
+            ShowError(StringId(IDS_NO_TEMP_NAME));
             return 0;
         }
         if (!SaveInBuiltInFormat(page, work, 1, kFormatPageDefault)) return 0;
@@ -230,6 +228,6 @@ int SaveInExternalFormat(RasterPage* page, char* name, int multipage, int32_t fo
 
 bool ReadPageFileName(const RasterPage* page, char (&out)[kPathBytes]) {
     if (CopyReadableText(out, page->Data)) return true;
-    ShowError(StringId(kMsgReadFailed), out);
+    ShowError(StringId(IDS_READ_FAILED_NAMED), out);
     return false;
 }

@@ -16,17 +16,10 @@
 #include "support/messages.h"
 #include "support/path_text.h"
 #include "support/readable_memory.h"
+#include "support/string_ids.h"
 #include "support/wait_cursor.h"
 
 namespace {
-constexpr unsigned kMsgExternalFormat = 90;
-constexpr unsigned kMsgCannotOpen = 92;
-constexpr unsigned kMsgSeekFailed = 93;
-constexpr unsigned kMsgCalsHeader = 94;
-constexpr unsigned kMsgTiffHeader = 95;
-constexpr unsigned kMsgInvalidFormat = 96;
-constexpr unsigned kMsgDataFailed = 97;
-constexpr unsigned kMsgGrayFormat = 119;
 constexpr uint32_t kPiece = 16384;
 
 constexpr uint8_t Reverse(unsigned n) {
@@ -62,18 +55,18 @@ int WriteRasterHeader(const RasterPage& page, int32_t format) {
     switch (format) {
         case kFormatCals:
             if (WriteCalsHeader(g_writer.file, page, rotation)) return 1;
-            ShowError(StringId(kMsgCalsHeader));
+            ShowError(StringId(IDS_CALS_HEADER));
             return 0;
         case kFormatTiffG4:
             if (WriteTiffG4Header(g_writer.file, page, rotation)) return 1;
-            ShowError(StringId(kMsgTiffHeader));
+            ShowError(StringId(IDS_TIFF_HEADER));
             return 0;
         case kFormatTiffGray:
             if (WriteTiffGrayHeader(g_writer.file, page, rotation)) return 1;
-            ShowError(StringId(kMsgTiffHeader));
+            ShowError(StringId(IDS_TIFF_HEADER));
             return 0;
         default:
-            ShowError(StringId(kMsgInvalidFormat));
+            ShowError(StringId(IDS_INVALID_FORMAT));
             return 0;
     }
 }
@@ -134,11 +127,11 @@ int32_t DefaultRasterFormat(const RasterPage* page) {
 int CheckRasterFormat(const RasterPage* page, int32_t format) {
     if (format == kFormatPageDefault) return 1;
     if (format < 1000) {
-        ShowError(StringId(kMsgExternalFormat));
+        ShowError(StringId(IDS_EXTERNAL_FORMAT));
         return 0;
     }
     if (page && page->BitLayout == kLayoutGray && format != kFormatTiffGray) {
-        ShowError(StringId(kMsgGrayFormat));
+        ShowError(StringId(IDS_GRAY_FORMAT));
         return 0;
     }
     return 1;
@@ -192,13 +185,13 @@ int OpenRasterFile(const RasterPage* page, char* name, int multipage, int32_t fo
         else opened = w.file.Create(w.fileName);
     }
     if (!opened) {
-        ShowError(StringId(kMsgCannotOpen), w.fileName);
+        ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), w.fileName);
         return 0;
     }
     // Abandon cuts an appended file back to headerStart: it must be where the page begins.
     if (!w.file.SeekEnd() || !w.file.Position(&w.headerStart)) {
         // Closed at once, so the next open works; an existing document keeps its pages.
-        ShowError(StringId(kMsgSeekFailed), w.fileName);
+        ShowError(StringId(IDS_SEEK_FAILED), w.fileName);
         w.file.Close();
         if (!w.appending) RemoveFile(w.writeName);
         return 0;
@@ -220,7 +213,7 @@ int WriteRasterData(const RasterPage* page) {
     if (!ReadableRange(w.stored.Data, w.stored.DataSize) ||
         !WritePieces(static_cast<const uint8_t*>(w.stored.Data), w.stored.DataSize,
                      w.stored.BitLayout == kLayoutBilevelReversed)) {
-        ShowError(StringId(kMsgDataFailed));
+        ShowError(StringId(IDS_RASTER_DATA_FAILED));
         Abandon();
         return 0;
     }
@@ -232,7 +225,7 @@ int WriteRasterBytes(const void* data, uint32_t bytes) {
     if (!w.file.IsOpen()) return 0;
     w.byteCount += bytes;
     if (!WritePieces(static_cast<const uint8_t*>(data), bytes, false)) {
-        ShowError(StringId(kMsgDataFailed));
+        ShowError(StringId(IDS_RASTER_DATA_FAILED));
         Abandon();
         return 0;
     }
@@ -248,7 +241,7 @@ int CloseRasterFile(const RasterPage* page, int erase) {
         w.stored.DataSize = w.byteCount;
         // This page's header, which for an appended page is not at offset 0.
         if (!w.file.Seek(w.headerStart)) {
-            ShowError(StringId(kMsgSeekFailed), w.fileName);
+            ShowError(StringId(IDS_SEEK_FAILED), w.fileName);
             Abandon();
             return 0;
         }
@@ -262,12 +255,12 @@ int CloseRasterFile(const RasterPage* page, int erase) {
         return 1;
     }
     if (!w.file.Close()) {
-        ShowError(StringId(kMsgDataFailed));
+        ShowError(StringId(IDS_RASTER_DATA_FAILED));
         if (!w.appending) RemoveFile(w.writeName);
         return 0;
     }
     if (w.replacing && !MoveFileExA(w.writeName, w.fileName, MOVEFILE_REPLACE_EXISTING)) {
-        ShowError(StringId(kMsgCannotOpen), w.fileName);
+        ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), w.fileName);
         RemoveFile(w.writeName);
         return 0;
     }

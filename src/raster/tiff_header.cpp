@@ -3,10 +3,9 @@
 #include "raster_file.h"
 #include "raster_page.h"
 #include "support/messages.h"
+#include "support/string_ids.h"
 
 namespace {
-constexpr unsigned kSoftwareText = 201;
-
 enum : uint16_t { kShort = 3, kLong = 4, kRational = 5, kAscii = 2 };
 
 uint16_t OrientationOf(int32_t rotation) {
@@ -87,7 +86,7 @@ int WriteTiffHeader(RasterFile& file, const RasterPage& page, int32_t rotation, 
     if (g4) w.Entry(293, kLong, 1, 0);
     w.Entry(296, kShort, 1, 2);
     char software[kMessageBytes];
-    memcpy(software, LoadMessageString(kSoftwareText), kMessageBytes);
+    memcpy(software, LoadMessageString(IDS_SOFTWARE_TEXT), kMessageBytes);
     uint32_t length = static_cast<uint32_t>(strlen(software)) + 1;
     uint32_t softwareField = w.Entry(305, kAscii, length, 0);
     w.U32(0);

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "abi/module_control_ids.h"
+#include "abi/scan_parameter_ids.h"
+#include "abi/scanner_control_ids.h"
 #include "driver/scan_driver.h"
 #include "host/host_suite.h"
 #include "naming/format_settings.h"
@@ -28,40 +31,40 @@ struct Parameter {
 
 constexpr int32_t ScanSettings::*kNoField = nullptr;
 const Parameter kParameters[] = {
-    {300, Kind::Visibility, 0, kNoField},
-    {301, Kind::DriverOnly, 0, kNoField},
-    {310, Kind::List, 1007, kNoField},
-    {311, Kind::List, 1005, kNoField},
-    {320, Kind::Choice, 1025, kNoField},
-    {321, Kind::Number, 1011, kNoField},
-    {322, Kind::Number, 1017, kNoField},
-    {323, Kind::Number, 1014, kNoField},
-    {324, Kind::Number, 1020, kNoField},
-    {325, Kind::CheckBox, 1024, kNoField},
-    {326, Kind::CheckBox, 1023, kNoField},
-    {327, Kind::CheckBox, 1053, kNoField},
-    {330, Kind::Switch, 10005, &ScanSettings::BatchScan},
-    {340, Kind::List, 10008, kNoField},
-    {341, Kind::FileNameText, 10006, kNoField},
-    {342, Kind::SavePathText, 10007, kNoField},
-    {350, Kind::List, 10010, kNoField},
-    {351, Kind::List, 1001, kNoField},
-    {352, Kind::List, 1009, kNoField},
-    {361, Kind::CheckBox, 1051, kNoField},
-    {362, Kind::Switch, 0, &ScanSettings::Invert},
-    {363, Kind::Switch, 0, &ScanSettings::Mirror},
-    {376, Kind::Rotation, 0, kNoField},
-    {380, Kind::Switch, 0, &ScanSettings::AutoName},
-    {381, Kind::SettingText, 0, kNoField},
-    {382, Kind::SettingText, 0, kNoField},
-    {404, Kind::CheckBox, 10019, &ScanSettings::Multipage},
-    {405, Kind::CheckBox, 1061, &ScanSettings::Review},
-    {10310, Kind::ItemList, 1007, kNoField},
-    {10311, Kind::ItemList, 1005, kNoField},
-    {10340, Kind::ItemList, 10008, kNoField},
-    {10350, Kind::ItemList, 10010, kNoField},
-    {10351, Kind::ItemList, 1001, kNoField},
-    {10352, Kind::ItemList, 1009, kNoField},
+    {kParamDialogVisibility, Kind::Visibility, 0, kNoField},
+    {kParamDriverDefined, Kind::DriverOnly, 0, kNoField},
+    {kParamResolution, Kind::List, IDC_RESOLUTION, kNoField},
+    {kParamPageSize, Kind::List, IDC_PAGE_SIZE, kNoField},
+    {kParamThresholdMode, Kind::Choice, IDC_MANUAL, kNoField},
+    {kParamBrightness, Kind::Number, IDC_BRIGHTNESS, kNoField},
+    {kParamContrast, Kind::Number, IDC_CONTRAST, kNoField},
+    {kParamThreshold, Kind::Number, IDC_THRESHOLD, kNoField},
+    {kParamArea, Kind::Number, IDC_AREA, kNoField},
+    {kParamHalftone, Kind::CheckBox, IDC_HALFTONE, kNoField},
+    {kParamSkipBlank, Kind::CheckBox, IDC_SKIP_BLANK, kNoField},
+    {kParamReverseOrder, Kind::CheckBox, IDC_REVERSE_ORDER, kNoField},
+    {kParamBatchScan, Kind::Switch, IDC_BATCH, &ScanSettings::BatchScan},
+    {kParamFileFormat, Kind::List, IDC_FILE_FORMAT, kNoField},
+    {kParamFileName, Kind::FileNameText, IDC_FILE_NAME, kNoField},
+    {kParamSavePath, Kind::SavePathText, IDC_SAVE_PATH, kNoField},
+    {kParamScanner, Kind::List, IDC_SCANNER, kNoField},
+    {kParamPaperSource, Kind::List, IDC_PAPER_SOURCE, kNoField},
+    {kParamColor, Kind::List, IDC_COLOR, kNoField},
+    {kParamNegative, Kind::CheckBox, IDC_NEGATIVE, kNoField},
+    {kParamInvert, Kind::Switch, 0, &ScanSettings::Invert},
+    {kParamMirror, Kind::Switch, 0, &ScanSettings::Mirror},
+    {kParamRotation, Kind::Rotation, 0, kNoField},
+    {kParamAutoName, Kind::Switch, 0, &ScanSettings::AutoName},
+    {kParamFileTemplate, Kind::SettingText, 0, kNoField},
+    {kParamTemplateValues, Kind::SettingText, 0, kNoField},
+    {kParamMultipage, Kind::CheckBox, IDC_MULTIPAGE, &ScanSettings::Multipage},
+    {kParamReview, Kind::CheckBox, IDC_REVIEW, &ScanSettings::Review},
+    {kParamResolution + kItemListOffset, Kind::ItemList, IDC_RESOLUTION, kNoField},
+    {kParamPageSize + kItemListOffset, Kind::ItemList, IDC_PAGE_SIZE, kNoField},
+    {kParamFileFormat + kItemListOffset, Kind::ItemList, IDC_FILE_FORMAT, kNoField},
+    {kParamScanner + kItemListOffset, Kind::ItemList, IDC_SCANNER, kNoField},
+    {kParamPaperSource + kItemListOffset, Kind::ItemList, IDC_PAPER_SOURCE, kNoField},
+    {kParamColor + kItemListOffset, Kind::ItemList, IDC_COLOR, kNoField},
 };
 
 const Parameter* FindParameter(int32_t id) {
@@ -105,8 +108,8 @@ void OnOff(char* out, int32_t on) { PutText(out, on ? "ON" : "OFF"); }
 
 char* TextFieldOf(int32_t id, size_t* bytes) {
     ScanSettings& s = Settings();
-    *bytes = id == 381 ? sizeof s.FileTemplate : sizeof s.TemplateValues;
-    return id == 381 ? s.FileTemplate : s.TemplateValues;
+    *bytes = id == kParamFileTemplate ? sizeof s.FileTemplate : sizeof s.TemplateValues;
+    return id == kParamFileTemplate ? s.FileTemplate : s.TemplateValues;
 }
 
 int32_t SetModuleParameter(const Parameter& p, const char* value) {
@@ -134,13 +137,13 @@ int32_t SetModuleParameter(const Parameter& p, const char* value) {
             return 0;
         }
         case Kind::Choice: {
-            if (!UsableControl(1025)) return -1;
+            if (!UsableControl(IDC_MANUAL)) return -1;
             int marked;
-            if (lstrcmpiA(value, "MANUAL") == 0) marked = 1025;
-            else if (lstrcmpiA(value, "ADAPTIVE AREA") == 0) marked = 1026;
+            if (lstrcmpiA(value, "MANUAL") == 0) marked = IDC_MANUAL;
+            else if (lstrcmpiA(value, "ADAPTIVE AREA") == 0) marked = IDC_ADAPTIVE;
             else return -1;
-            CheckDlgButton(ScanDialogWindow(), 1025, marked == 1025 ? BST_CHECKED : BST_UNCHECKED);
-            CheckDlgButton(ScanDialogWindow(), 1026, marked == 1026 ? BST_CHECKED : BST_UNCHECKED);
+            CheckDlgButton(ScanDialogWindow(), IDC_MANUAL, marked == IDC_MANUAL ? BST_CHECKED : BST_UNCHECKED);
+            CheckDlgButton(ScanDialogWindow(), IDC_ADAPTIVE, marked == IDC_ADAPTIVE ? BST_CHECKED : BST_UNCHECKED);
             Notify(marked, BN_CLICKED);
             return 0;
         }
@@ -220,8 +223,8 @@ int32_t GetModuleParameter(const Parameter& p, char* out) {
         }
         case Kind::Choice: {
             HWND dialog = ScanDialogWindow();
-            if (dialog && IsDlgButtonChecked(dialog, 1025)) PutText(out, "MANUAL");
-            else if (dialog && IsDlgButtonChecked(dialog, 1026)) PutText(out, "ADAPTIVE AREA");
+            if (dialog && IsDlgButtonChecked(dialog, IDC_MANUAL)) PutText(out, "MANUAL");
+            else if (dialog && IsDlgButtonChecked(dialog, IDC_ADAPTIVE)) PutText(out, "ADAPTIVE AREA");
             else return -1;
             return 0;
         }
@@ -280,8 +283,8 @@ extern "C" {
 
 int32_t WINAPI SCN_SetScanParameter(int32_t id, const char* value) {
     if (!value) return -1;
-    if (id != 300) {
-        if (auto set = DriverEntry<DrvSetParameter>(26); set && set(id, value) == 0) return 0;
+    if (id != kParamDialogVisibility) {
+        if (auto set = DriverTable().SetParameter; set && set(id, value) == kParamHandled) return 0;
     }
     const Parameter* p = FindParameter(id);
     return p ? SetModuleParameter(*p, value) : -1;
@@ -289,9 +292,9 @@ int32_t WINAPI SCN_SetScanParameter(int32_t id, const char* value) {
 
 int32_t WINAPI SCN_GetScanParameter(int32_t id, char* buffer) {
     if (!buffer) return -1;
-    if (id != 300) {
+    if (id != kParamDialogVisibility) {
         buffer[0] = '\0';
-        if (auto get = DriverEntry<DrvGetParameter>(25); get && get(id, buffer) == 0) return 0;
+        if (auto get = DriverTable().GetParameter; get && get(id, buffer) == kParamHandled) return 0;
     }
     const Parameter* p = FindParameter(id);
     return p ? GetModuleParameter(*p, buffer) : -1;

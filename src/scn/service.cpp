@@ -92,7 +92,7 @@ int PrepareScanServices() {
         g_lastError = 4;
         return 0;
     }
-    if (!DriverEntry<DrvSettings>(13)(&s, s.ScannerType)) {
+    if (!DriverTable().LoadSettings(&s, s.ScannerType)) {
         g_lastError = 5;
         return 0;
     }

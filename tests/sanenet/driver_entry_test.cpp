@@ -25,7 +25,7 @@ protected:
     }
     void TearDown() override {
         if (module_) {
-            Entry<DrvNoArgs>(12)();
+            Entry<DrvCloseScanner>(12)();
             FreeLibrary(module_);
         }
     }
@@ -35,7 +35,7 @@ protected:
     }
     int32_t Load(const std::string& section, int port = -1) {
         WriteIni(section, port);
-        return Entry<DrvSettings>(13)(&record_, "SANE");
+        return Entry<DrvLoadSettings>(13)(&record_, "SANE");
     }
     std::string Key(const char* key) {
         testsupport::FlushProfileCache(ini_);
@@ -101,10 +101,10 @@ TEST_F(Entries, SettingsLiveInTheirOwnSectionAndThePasswordOnlyProtected) {
                    "Source=Flatbed\r\n"),
               1);
     int32_t type = 0;
-    ASSERT_EQ(Entry<DrvRasterType>(22)(&type), 1);
+    ASSERT_EQ(Entry<DrvGetRasterType>(22)(&type), 1);
     EXPECT_EQ(type, 2);
     ASSERT_EQ(Set(962, "pa55-word"), 0);
-    ASSERT_EQ(Entry<DrvSettings>(14)(&record_, "SANE"), 1);
+    ASSERT_EQ(Entry<DrvSaveSettings>(14)(&record_, "SANE"), 1);
     EXPECT_EQ(Key("Mode"), "Grayscale");
     EXPECT_EQ(Key("Resolution"), "200");
     EXPECT_EQ(Key("Area"), "Letter");
@@ -118,8 +118,8 @@ TEST_F(Entries, SettingsLiveInTheirOwnSectionAndThePasswordOnlyProtected) {
     EXPECT_EQ(file.find("pa55-word"), std::string::npos) << file;
     EXPECT_EQ(file.find("\nPassword="), std::string::npos) << file;
     // Loaded again, saved again: the protected password stays.
-    ASSERT_EQ(Entry<DrvSettings>(13)(&record_, "SANE"), 1);
-    ASSERT_EQ(Entry<DrvSettings>(14)(&record_, "SANE"), 1);
+    ASSERT_EQ(Entry<DrvLoadSettings>(13)(&record_, "SANE"), 1);
+    ASSERT_EQ(Entry<DrvSaveSettings>(14)(&record_, "SANE"), 1);
     EXPECT_NE(Key("ProtectedPassword"), "<absent>");
 }
 
@@ -136,7 +136,7 @@ TEST_F(Entries, AValueTheDeviceCannotMeetIsReadBackAsItTookIt) {
     EXPECT_NE(Set(961, "no-such-option"), 0);
     EXPECT_NE(Set(960, "mode=Purple"), 0);
     char first[1024] = "", second[1024] = "";
-    Entry<DrvVersion>(24)(first, second);
+    Entry<DrvGetVersion>(24)(first, second);
     EXPECT_STREQ(first, "SANE network scan driver 1.0 (network protocol 3)");
     EXPECT_EQ(std::string(second), "Noname frontend-tester (test:0) at 127.0.0.1:" + std::to_string(Server().Port()));
 }
@@ -155,14 +155,14 @@ TEST_F(Entries, APageOfUnknownLengthComesInBlocks) {
     EXPECT_EQ(page_.Width, 433u);  // the hand scanner's 11 cm at 100 dpi
     EXPECT_EQ(r.bytes.size(), static_cast<size_t>(page_.Width) * page_.Height);
     EXPECT_GT(page_.Height, 0u);
-    Entry<DrvNoArgs>(18)();
+    Entry<DrvEndPage>(18)();
 }
 
 TEST_F(Entries, AfterTheServerWentAwayTheNextPageReconnects) {
     ASSERT_EQ(Load("Resolution=50\r\n"), 1);
     ASSERT_EQ(Open(), 1);
     ASSERT_EQ(Scan().status, 0);
-    Entry<DrvNoArgs>(18)();
+    Entry<DrvEndPage>(18)();
     int port = Server().Port();
     Server().Kill();
     {
@@ -196,11 +196,11 @@ TEST_F(Entries, AServerThatAsksForAnAccountGetsTheUserAndThePassword) {
         EXPECT_EQ(Open(), c.opens ? 1 : 0);
         if (c.opens) {
             EXPECT_EQ(Scan().status, 0);
-            Entry<DrvNoArgs>(18)();
+            Entry<DrvEndPage>(18)();
         } else if (answers.Count() == 1) {
             EXPECT_NE(answers.Record(0).text.find("ACCESS_DENIED"), std::string::npos) << answers.Record(0).text;
         }
-        Entry<DrvNoArgs>(12)();
+        Entry<DrvCloseScanner>(12)();
     }
     guarded.Stop();
 }

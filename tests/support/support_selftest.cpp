@@ -545,9 +545,9 @@ TEST(TestDriverTest, LogsCallsAndKeepsWhatTheModulePassed) {
     ASSERT_TRUE(driver.SetSettingsBytes(offsetof(ScanSettings, Debug), &debugOn, sizeof debugOn));
     driver.SetResult(13, 0);
 
-    EXPECT_EQ(0, Entry<DrvSettings>(driver, 13)(&settings, settings.ScannerType));
+    EXPECT_EQ(0, Entry<DrvLoadSettings>(driver, 13)(&settings, settings.ScannerType));
     EXPECT_EQ(1, Entry<DrvOpenScanner>(driver, 10)(GetModuleHandleA(nullptr), nullptr, "C:\\SYS"));
-    Entry<DrvNoArgs>(driver, 12)();
+    Entry<DrvCloseScanner>(driver, 12)();
 
     EXPECT_EQ("13 10 12", driver.CallSequence());
     TdcCall call;
@@ -572,7 +572,7 @@ TEST(TestDriverTest, LogsCallsAndKeepsWhatTheModulePassed) {
 }
 
 // Forwards like the module's scan dialog procedure does, first thing.
-DrvDialogHook g_scanHook;
+DrvScanDialogHook g_scanHook;
 INT_PTR CALLBACK ForwardingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     return g_scanHook(dialog, message, wParam, lParam);
 }
@@ -580,7 +580,7 @@ INT_PTR CALLBACK ForwardingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
 TEST(TestDriverTest, DialogHookRecordsEveryMessage) {
     TestDriver driver;
     ASSERT_TRUE(driver.Ok());
-    g_scanHook = Entry<DrvDialogHook>(driver, 17);
+    g_scanHook = Entry<DrvScanDialogHook>(driver, 17);
     ASSERT_TRUE(driver.SetHookResult(17, WM_INITDIALOG, TRUE));
     TestWindow owner("Owner");
     HWND dialog = CreateDialogParamA(driver.Module(), "SCANDLG1", owner.Handle(), ForwardingDlgProc, 0);
@@ -634,7 +634,7 @@ TEST(TestDriverTest, AnswersScriptedPagesVersionsAndParameters) {
 
     char first[kTdcVersionBytes], second[kTdcVersionBytes];
     driver.SetVersionTexts("Driver 9.9", "Firmware X");
-    Entry<DrvVersion>(driver, 24)(first, second);
+    Entry<DrvGetVersion>(driver, 24)(first, second);
     EXPECT_STREQ("Driver 9.9", first);
     EXPECT_STREQ("Firmware X", second);
 
@@ -653,7 +653,7 @@ TEST(TestDriverTest, AnswersScriptedPagesVersionsAndParameters) {
     EXPECT_EQ("refused", driver.Text(26));
 
     int32_t rasterType = 0;
-    auto queryType = Entry<DrvRasterType>(driver, 22);
+    auto queryType = Entry<DrvGetRasterType>(driver, 22);
     EXPECT_EQ(0, queryType(&rasterType));
     EXPECT_EQ(0, rasterType);  // a zero result changes nothing
     driver.SetResult(22, 1);

@@ -82,7 +82,7 @@ protected:
         // An empty record in its place: later tests see no format named by the host.
         if (SCN_GetInitialParamaters()) SCN_SetInitialParamaters(RawHostBlock(kInitialParameterWords * 4));
         // The test driver goes with the test; no slot may point into it.
-        memset(DriverTable(), 0, sizeof(ScanDriverTable));
+        DriverTable() = ScanDriverTable{};
     }
 
     HWND Dialog() {

@@ -43,7 +43,7 @@ TEST(SetupOptions, TitleNamesTheScannerAndOkSavesTheDriverSettings) {
         DialogAnswerer dialogs;
         dialogs.ExpectDialog("", ReadTitleAndPress, &seen);
         INT_PTR r = DialogBoxIndirectParamA(GetModuleHandleA(nullptr), tmpl, owner.Handle(), SetupOptionsDlgProc,
-                                            reinterpret_cast<LPARAM>(DriverTable()));
+                                            reinterpret_cast<LPARAM>(&DriverTable()));
         EXPECT_EQ(r, press == IDOK ? 1 : 0);
         EXPECT_EQ(seen.title, "Options - Test Scanner B");
         EXPECT_EQ(driver.CountCalls(14), saves + (press == IDOK ? 1 : 0));

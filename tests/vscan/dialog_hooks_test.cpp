@@ -11,7 +11,7 @@ namespace vscantest {
 namespace {
 
 struct HookedDialog {
-    DrvDialogHook hook = nullptr;
+    DrvScanDialogHook hook = nullptr;
     std::vector<std::pair<int, int>> commands;  // control, notification, as the procedure saw them
     int closes = 0;
 };
@@ -41,7 +41,7 @@ std::string Text(HWND dialog, int id) {
 
 class Hooks_ : public VscanTest {
 protected:
-    HWND Create(const char* name, DrvDialogHook hook) {
+    HWND Create(const char* name, DrvScanDialogHook hook) {
         hooked_.hook = hook;
         g_hooked = &hooked_;
         HRSRC found = FindResourceA(drv_.Module(), name, RT_DIALOG);
@@ -189,7 +189,7 @@ TEST_F(Hooks_, MessagesTheHooksDoNotTakeAnswerFalse) {
                  {WM_COMMAND, MAKEWPARAM(4321, BN_CLICKED)},
                  {WM_COMMAND, MAKEWPARAM(1007, CBN_DROPDOWN)},
                  {WM_TIMER, 1}};
-    for (DrvDialogHook hook : {drv_.ScanHook, drv_.OptionsHook, drv_.SetupHook})
+    for (DrvScanDialogHook hook : {drv_.ScanHook, drv_.OptionsHook, drv_.SetupHook})
         for (const Case& c : cases)
             EXPECT_EQ(hook(dialog_, c.message, c.wParam, 0), FALSE) << c.message << " " << c.wParam;
 }

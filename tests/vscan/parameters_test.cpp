@@ -14,7 +14,7 @@ using Parameters_ = VscanTest;
 constexpr int32_t kHandled = 0;
 
 // The test thread's hook; the dialog procedure has no other way to reach it.
-DrvDialogHook g_hook;
+DrvScanDialogHook g_hook;
 INT_PTR CALLBACK HookProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     return g_hook ? g_hook(dialog, message, wParam, lParam) : FALSE;
 }

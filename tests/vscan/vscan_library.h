@@ -27,24 +27,24 @@ public:
     HMODULE Module() const { return module_; }
     FARPROC Ordinal(int ordinal) const;
 
-    DrvGetInfo GetInfo = nullptr;         // 9
-    DrvOpenScanner Open = nullptr;        // 10
-    DrvScanPage ScanPage = nullptr;       // 11
-    DrvNoArgs Close = nullptr;            // 12
-    DrvSettings Load = nullptr;           // 13
-    DrvSettings Save = nullptr;           // 14
-    DrvNoArgs Reserved15 = nullptr;       // 15
-    DrvNoArgs Reserved16 = nullptr;       // 16
-    DrvDialogHook ScanHook = nullptr;     // 17
-    DrvNoArgs EndPage = nullptr;          // 18
-    DrvNoArgs Abort = nullptr;            // 19
-    DrvPreparePage Prepare = nullptr;     // 20
-    DrvDialogHook OptionsHook = nullptr;  // 21
-    DrvRasterType RasterType = nullptr;   // 22
-    DrvDialogHook SetupHook = nullptr;    // 23
-    DrvVersion Version = nullptr;         // 24
-    DrvGetParameter GetParam = nullptr;   // 25
-    DrvSetParameter SetParam = nullptr;   // 26
+    DrvGetInfo GetInfo = nullptr;              // 9
+    DrvOpenScanner Open = nullptr;             // 10
+    DrvScanPage ScanPage = nullptr;            // 11
+    DrvCloseScanner Close = nullptr;           // 12
+    DrvLoadSettings Load = nullptr;            // 13
+    DrvSaveSettings Save = nullptr;            // 14
+    DrvReserved15 Reserved15 = nullptr;        // 15
+    DrvReserved16 Reserved16 = nullptr;        // 16
+    DrvScanDialogHook ScanHook = nullptr;      // 17
+    DrvEndPage EndPage = nullptr;              // 18
+    DrvAbortScan Abort = nullptr;              // 19
+    DrvPreparePage Prepare = nullptr;          // 20
+    DrvScanOptionsHook OptionsHook = nullptr;  // 21
+    DrvGetRasterType RasterType = nullptr;     // 22
+    DrvSetupOptionsHook SetupHook = nullptr;   // 23
+    DrvGetVersion Version = nullptr;           // 24
+    DrvGetParameter GetParam = nullptr;        // 25
+    DrvSetParameter SetParam = nullptr;        // 26
 
 private:
     HMODULE module_ = nullptr;
