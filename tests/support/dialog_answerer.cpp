@@ -44,8 +44,11 @@ DialogKind Classify(HWND dialog) {
     return DialogKind::Other;
 }
 
-// DialogBox disables the owner before the dialog appears; a modeless dialog leaves it alone.
-bool IsModal(HWND dialog) {
+// DialogBox disables the owner before the dialog first activates; a modeless
+// dialog leaves it alone. Read at that first activation only: later on the owner
+// may be disabled by some other modal window while the modeless one is activated
+// (focus comes back from the display whenever other programs take it).
+bool OwnerDisabled(HWND dialog) {
     HWND owner = GetWindow(dialog, GW_OWNER);
     return owner && !IsWindowEnabled(owner);
 }
@@ -259,6 +262,7 @@ void DialogAnswerer::ExpectDialog(const std::string& caption, void (*drive)(HWND
 
 LRESULT CALLBACK DialogAnswerer::CbtHook(int code, WPARAM wParam, LPARAM lParam) {
     try {
+        if (g_current && code == HCBT_CREATEWND) g_current->OnCreate(reinterpret_cast<HWND>(wParam));
         if (g_current && code == HCBT_ACTIVATE) g_current->OnActivate(reinterpret_cast<HWND>(wParam));
         if (g_current && code == HCBT_DESTROYWND) g_current->Forget(reinterpret_cast<HWND>(wParam));
     } catch (...) {
@@ -282,17 +286,18 @@ DialogAnswerer::Tracked* DialogAnswerer::Find(HWND window) {
     return nullptr;
 }
 
+// Only dialogs created while the answerer is installed can be ones the test
+// provokes; those already open (the scan dialog, say) are the test's own.
+void DialogAnswerer::OnCreate(HWND window) {
+    if (IsDialogClass(window) && !(GetWindowLongA(window, GWL_STYLE) & WS_CHILD) && !Find(window))
+        tracked_.push_back(Tracked{window, State::Pending, 0, false, false, 0, std::wstring()});
+}
+
 void DialogAnswerer::OnActivate(HWND window) {
-    if (!IsDialogClass(window)) return;
     Tracked* t = Find(window);
-    if (t && t->state != State::Pending) return;
-    if (!t) {
-        tracked_.push_back(Tracked{window, State::Pending, GetTickCount(), false, 0, std::wstring()});
-    } else if (t->since) {
-        return;  // already probed
-    } else {
-        t->since = GetTickCount();
-    }
+    if (!t || t->state != State::Pending || t->since) return;  // not ours, or already probed
+    t->since = GetTickCount();
+    t->modal = OwnerDisabled(window);
     // Post, not act: the dialog is still activating and may not be filled in yet.
     PostMessageA(g_agent, probe_, reinterpret_cast<WPARAM>(window), 0);
 }
@@ -300,10 +305,7 @@ void DialogAnswerer::OnActivate(HWND window) {
 void DialogAnswerer::OnInitDialog(HWND window, LPARAM lParam) {
     if (!IsDialogClass(window) || !HasMessageBoxSignature(window)) return;
     Tracked* t = Find(window);
-    if (!t) {
-        tracked_.push_back(Tracked{window, State::Pending, 0, false, 0, std::wstring()});
-        t = &tracked_.back();
-    }
+    if (!t) return;
     // A message box is initialised with its creation parameters; their size
     // tells them from anything else a dialog might be passed.
     const auto* params = reinterpret_cast<const MSGBOXPARAMSW*>(lParam);
@@ -364,7 +366,7 @@ void DialogAnswerer::Handle(HWND window) {
         return;
     }
     DialogKind kind = Classify(window);
-    if (kind == DialogKind::Other && !IsModal(window)) {
+    if (kind == DialogKind::Other && !t->modal) {
         t->state = State::LeftAlone;
         return;
     }

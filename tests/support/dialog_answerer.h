@@ -58,10 +58,11 @@ struct DialogRecord {
 };
 
 // Installs the hooks for the current thread while it lives; one at a time.
-// Every #32770 dialog of the thread that is a message box, a file dialog, or
-// any other dialog whose owner is disabled (modal) is matched against the
-// queue: a match is answered, anything else fails the test and is closed.
-// Modeless dialogs (owner enabled) are left to the test.
+// Every #32770 dialog the thread creates meanwhile that is a message box, a
+// file dialog, or any other dialog whose owner was disabled when it first
+// activated (modal) is matched against the queue: a match is answered,
+// anything else fails the test and is closed. Modeless dialogs, and dialogs
+// open before the answerer was installed, are left to the test.
 class DialogAnswerer {
 public:
     explicit DialogAnswerer(DWORD watchdogMs = 5000);
@@ -86,6 +87,7 @@ private:
         HWND window;
         State state;
         DWORD since;  // tick of arrival, then of the answer
+        bool modal;   // its owner was disabled when it first activated
         bool styleKnown;
         UINT style;
         std::wstring creationText;
@@ -96,6 +98,7 @@ private:
     static LRESULT CALLBACK CallWndHook(int code, WPARAM wParam, LPARAM lParam);
 
     Tracked* Find(HWND window);
+    void OnCreate(HWND window);
     void OnActivate(HWND window);
     void OnInitDialog(HWND window, LPARAM lParam);
     void Forget(HWND window);

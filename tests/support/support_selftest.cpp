@@ -276,6 +276,70 @@ TEST(DialogAnswererTest, LeavesModelessDialogsToTheTest) {
     DestroyWindow(modeless);
 }
 
+// The owner a modal dialog disables may own a modeless one too, and that one can
+// be activated while the modal one is up (focus coming back from the display).
+void ActivateModelessAndClose(HWND dialog, void* context) {
+    HWND modeless = *static_cast<HWND*>(context);
+    SetActiveWindow(modeless);
+    PumpMessages();
+    EndDialog(dialog, 42);
+}
+
+TEST(DialogAnswererTest, LeavesAModelessDialogAloneWhileAModalOneDisablesItsOwner) {
+    DialogTemplate plain("Modeless"), driven("Driven");
+    plain.AddButton(IDOK, "OK", 8);
+    driven.AddButton(IDOK, "OK", 8);
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    for (bool openedFirst : {true, false}) {
+        SCOPED_TRACE(openedFirst ? "modeless dialog open before the answerer" : "modeless dialog opened after it");
+        TestWindow owner("Owner");
+        HWND modeless = nullptr;
+        auto openModeless = [&] {
+            modeless = CreateDialogIndirectParamA(instance, plain.Get(), owner.Handle(), PlainDlgProc, 0);
+            ShowWindow(modeless, SW_SHOW);
+            SetActiveWindow(modeless);
+        };
+        if (openedFirst) {
+            openModeless();
+            PumpMessages();
+        }
+        {
+            DialogAnswerer answerer;
+            // Opened under the answerer: found modeless first, then activated again inside the modal loop.
+            if (!openedFirst) openModeless();
+            ASSERT_TRUE(modeless);
+            answerer.ExpectDialog("Driven", ActivateModelessAndClose, &modeless);
+            EXPECT_EQ(42, DialogBoxIndirectParamA(instance, driven.Get(), owner.Handle(), PlainDlgProc, 0));
+            PumpMessages();
+            ASSERT_EQ(1u, answerer.Count());
+            EXPECT_EQ("Driven", answerer.Record(0).caption);
+        }
+        EXPECT_TRUE(IsWindowVisible(modeless)) << "the modeless dialog was closed";
+        DestroyWindow(modeless);
+    }
+}
+
+TEST(DialogAnswererTest, FailsAndClosesAModalDialogNobodyExpectedBesideAModelessOne) {
+    DialogTemplate plain("Modeless"), surprise("Surprise");
+    plain.AddButton(IDOK, "OK", 8);
+    surprise.AddButton(IDOK, "OK", 8);
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    TestWindow owner("Owner");
+    HWND modeless = CreateDialogIndirectParamA(instance, plain.Get(), owner.Handle(), PlainDlgProc, 0);
+    ASSERT_TRUE(modeless);
+    ShowWindow(modeless, SW_SHOW);
+    INT_PTR result = 0;
+    EXPECT_NONFATAL_FAILURE(
+        {
+            DialogAnswerer answerer;
+            result = DialogBoxIndirectParamA(instance, surprise.Get(), owner.Handle(), StubbornDlgProc, 0);
+        },
+        "unexpected dialog \"Surprise\"");
+    EXPECT_EQ(IDCANCEL, result);
+    EXPECT_TRUE(IsWindowVisible(modeless));
+    DestroyWindow(modeless);
+}
+
 TEST(DialogAnswererTest, FillsAndAcceptsAnOldStyleSaveDialog) {
     TempDir dir;
     ASSERT_TRUE(dir.Ok());
