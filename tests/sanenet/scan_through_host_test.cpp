@@ -146,8 +146,10 @@ TEST_F(PagesThroughHost, NoServerRunningFailsCleanly) {
 }
 
 TEST_F(PagesThroughHost, AServerKilledInTheMiddleOfAPageFailsItWithoutHanging) {
-    WriteIni("Mode=Grayscale\r\nResolution=300\r\nOptions=read-delay=yes;read-delay-duration=100000\r\n");
-    DWORD start = GetTickCount();
+    // A read time-out far beyond scanhost's own: only a driver that sees the
+    // broken connection at once gets the page failed before that watchdog ends the run.
+    WriteIni("Mode=Grayscale\r\nResolution=300\r\nOptions=read-delay=yes;read-delay-duration=100000\r\n"
+             "ReadTimeout=600000\r\n");
     HostRun run = RunHost(kOnePageWithBox, [] {
         Sleep(2000);
         Server().Kill();
@@ -157,8 +159,6 @@ TEST_F(PagesThroughHost, AServerKilledInTheMiddleOfAPageFailsItWithoutHanging) {
     EXPECT_TRUE(run.pages.empty());
     EXPECT_TRUE(Has(Dialogs(run.out), std::string(kCaption) + " \"The page from the SANE server at 127.0.0.1:"))
         << run.out;
-    // Well inside the read time-out of the INI file: the broken connection is seen at once.
-    EXPECT_LT(GetTickCount() - start, 60000u);
 }
 
 }  // namespace
