@@ -189,8 +189,13 @@ TEST_F(Entries, AServerThatAsksForAnAccountGetsTheUserAndThePassword) {
     } cases[] = {{"pa55-word", true}, {"wrong", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.password);
+        // The password reaches the server only through the protected form saved
+        // and read back: loading drops the one set before.
         ASSERT_EQ(Load("UserName=scan\r\nResolution=50\r\n", guarded.Port()), 1);
         ASSERT_EQ(Set(962, c.password), 0);
+        ASSERT_EQ(Entry<DrvSaveSettings>(14)(&record_, "SANE"), 1);
+        ASSERT_NE(Key("ProtectedPassword"), "<absent>");
+        ASSERT_EQ(Entry<DrvLoadSettings>(13)(&record_, "SANE"), 1);
         testsupport::DialogAnswerer answers;
         if (!c.opens) answers.ExpectBox("SANE Network Scanner", "", IDOK);
         EXPECT_EQ(Open(), c.opens ? 1 : 0);

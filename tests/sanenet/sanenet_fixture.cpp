@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <utility>
 
 #include "native_command.h"
 
@@ -92,8 +93,16 @@ void SanenetTest::WriteIni(const std::string& section, int port) {
         "[Scan]\r\nScanDriver=sanenet.dll\r\nScannerType=SANE\r\nDialogTemplate=1\r\nImageIgnore=ON\r\n"
         "BilevelFormat=1001\r\nBilevelSaveExt=TIF\r\nGrayscaleFormat=1002\r\nGrayscaleSaveExt=TIF\r\nReview=OFF\r\nSavePath=" +
         scans_ + "\\\r\nFileName=SCAN0000\r\nAutoName=ON\r\nFileTemplate=SCAN####\r\nLogFile=" +
-        dir_.File("scan.log") + "\r\nLogTypes=EWI\r\n[SaneNetwork]\r\nHost=127.0.0.1\r\nPort=" +
-        std::to_string(port) + "\r\nConnectTimeout=3000\r\nReadTimeout=10000\r\n" + section;
+        dir_.File("scan.log") + "\r\nLogTypes=EWI\r\n[SaneNetwork]\r\n" + section;
+    // The profile reader takes a key's first line: a default goes in only where
+    // the test's own lines leave its key out.
+    const std::pair<std::string, std::string> defaults[] = {
+        {"Host", "127.0.0.1"}, {"Port", std::to_string(port)}, {"ConnectTimeout", "3000"}, {"ReadTimeout", "10000"}};
+    for (const auto& d : defaults) {
+        std::string line = d.first + "=";
+        if (section.compare(0, line.size(), line) != 0 && section.find("\n" + line) == std::string::npos)
+            text += line + d.second + "\r\n";
+    }
     ASSERT_TRUE(testsupport::WriteTextFile(ini_, text));
     testsupport::FlushProfileCache(ini_);
 }

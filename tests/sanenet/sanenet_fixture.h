@@ -54,7 +54,8 @@ protected:
     SanenetTest();
     void SetUp() override;
 
-    // [SaneNetwork] holds the server's port and `section`.
+    // [SaneNetwork] holds `section` (lines ending in CR LF), then the server's
+    // address, port and time-outs for the keys that `section` leaves out.
     void WriteIni(const std::string& section, int port = -1);
     // scanhost with the INI file and `script`; `during` runs while it does.
     HostRun RunHost(const std::string& script, const std::function<void()>& during = {});

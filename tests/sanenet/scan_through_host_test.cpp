@@ -72,6 +72,8 @@ TEST_F(PagesThroughHost, ForcedDeviceStatusesFailThePageWithTheirCause) {
                  {"SANE_STATUS_DEVICE_BUSY", "is busy (DEVICE_BUSY)"},
                  {"SANE_STATUS_COVER_OPEN", "cover is open (COVER_OPEN)"},
                  {"SANE_STATUS_IO_ERROR", "input/output error (IO_ERROR)"}};
+    size_t withCause = 0;
+    std::string seen;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
         WriteIni(std::string("Resolution=50\r\nOptions=read-return-value=") + c.status + "\r\n");
@@ -81,11 +83,16 @@ TEST_F(PagesThroughHost, ForcedDeviceStatusesFailThePageWithTheirCause) {
         EXPECT_TRUE(run.pages.empty()) << run.out;
         std::string dialogs = Dialogs(run.out);
         EXPECT_TRUE(Has(dialogs, kCaption)) << run.out;
+        seen += dialogs;
         // saned sometimes drops the connection after a forced fault: then only the failure counts.
-        if (!Has(dialogs, "connection") && !Has(dialogs, "not completed")) {
-            EXPECT_TRUE(Has(dialogs, c.cause)) << dialogs;
+        if (Has(dialogs, c.cause)) {
+            ++withCause;
+        } else {
+            EXPECT_TRUE(Has(dialogs, "connection") || Has(dialogs, "not completed")) << dialogs;
         }
     }
+    // A dropped connection is the exception: most pages must have shown their cause.
+    EXPECT_GE(withCause, 3u) << seen;
 }
 
 TEST_F(PagesThroughHost, StopInTheMiddleOfASlowPageCancelsIt) {
@@ -146,8 +153,10 @@ TEST_F(PagesThroughHost, NoServerRunningFailsCleanly) {
 }
 
 TEST_F(PagesThroughHost, AServerKilledInTheMiddleOfAPageFailsItWithoutHanging) {
-    WriteIni("Mode=Grayscale\r\nResolution=300\r\nOptions=read-delay=yes;read-delay-duration=100000\r\n");
-    DWORD start = GetTickCount();
+    // A read time-out far beyond scanhost's own: only a driver that sees the
+    // broken connection at once gets the page failed before that watchdog ends the run.
+    WriteIni("Mode=Grayscale\r\nResolution=300\r\nOptions=read-delay=yes;read-delay-duration=100000\r\n"
+             "ReadTimeout=600000\r\n");
     HostRun run = RunHost(kOnePageWithBox, [] {
         Sleep(2000);
         Server().Kill();
@@ -157,8 +166,6 @@ TEST_F(PagesThroughHost, AServerKilledInTheMiddleOfAPageFailsItWithoutHanging) {
     EXPECT_TRUE(run.pages.empty());
     EXPECT_TRUE(Has(Dialogs(run.out), std::string(kCaption) + " \"The page from the SANE server at 127.0.0.1:"))
         << run.out;
-    // Well inside the read time-out of the INI file: the broken connection is seen at once.
-    EXPECT_LT(GetTickCount() - start, 60000u);
 }
 
 }  // namespace
