@@ -35,9 +35,10 @@ int AddPageFile() {
     // The list gets a copy of a page in a file: the page keeps its own file and name.
     char copy[129] = "";
     if (page.Kind == kPageModuleFile || page.Kind == kPageDriverFile) {
+        char source[kPathBytes];
+        if (!ReadPageFileName(&page, source)) return 0;
         CopyText(copy, Settings().SavePath);
-        if (!page.Data || !MakeTempFileName(copy, LoadMessageString(IDS_TMP_EXT)) ||
-            !CopyFileData(static_cast<const char*>(page.Data), copy)) {
+        if (!MakeTempFileName(copy, LoadMessageString(IDS_TMP_EXT)) || !CopyFileData(source, copy)) {
             ShowError(StringId(IDS_NO_TEMP_NAME));
             return 0;
         }
