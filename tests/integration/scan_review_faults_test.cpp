@@ -1,0 +1,92 @@
+// Scan runs whose pages fail in the module's own files: a block page that
+// cannot be written, internal names already taken, and documents whose pages
+// are named one by one.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/host_suite.h"
+#include "native_command.h"
+#include "raster/raster_page.h"
+#include "scan_run_fixture.h"
+#include "scan_run_steps.h"
+
+using namespace testsupport;
+
+namespace {
+
+class ScanReviewFaults : public ScanRunTest {
+protected:
+    void TearDown() override {
+        for (const FrameMessage& m : frame_.Seen(kReviewMessage)) RMM_Free(reinterpret_cast<void*>(m.lParam));
+        HostTest::TearDown();
+    }
+    // Built-in Group 4 TIFF documents in savePath (the test's folder when empty).
+    HWND Start(const std::string& ini, const std::string& savePath = "") {
+        WriteIni(ini + "SavePath=" + (savePath.empty() ? dir_.Path() : savePath) +
+                 "\r\nImageIgnore=ON\r\nBilevelFormat=1001\r\nBilevelSaveExt=TIF\r\nReview=ON\r\n");
+        HWND dialog = OpenDialog();
+        if (dialog) mod_.SetScanParameter(300, "VISIBLE");
+        return dialog;
+    }
+    // The number of pages libtiff finds in a file; -1 when it cannot read it.
+    int TiffPages(const std::string& path) {
+        NativeResult info = RunNative("tiffinfo " + ShellQuote(UnixPathOf(path)));
+        if (!info.ran || info.exitCode != 0) return -1;
+        int dirs = 0;
+        for (size_t at = info.out.find("TIFF Directory"); at != std::string::npos;
+             at = info.out.find("TIFF Directory", at + 1))
+            ++dirs;
+        return dirs;
+    }
+    std::string ControlText(HWND dialog, int id = 10000) {
+        char text[260] = "";
+        GetDlgItemTextA(dialog, id, text, sizeof text);
+        return text;
+    }
+    std::string Bytes(const std::string& path) {
+        std::string b;
+        ReadWholeFile(path, &b);
+        return b;
+    }
+};
+
+// A page delivered in blocks that cannot be written is a failed page, not the
+// end of the paper: the pages before it stay as they are and the host hears of
+// no complete document.
+TEST_F(ScanReviewFaults, ABlockPageThatCannotBeWrittenEndsItsDocumentIncomplete) {
+    TmpfsMount disk(256);
+    if (!disk.Ok()) GTEST_SKIP() << disk.Why();
+    HWND dialog = Start("Multipage=ON\r\nAutoName=OFF\r\nFileName=BOOK\r\n", disk.WindowsPath());
+    ASSERT_NE(dialog, nullptr);
+    QueuePage(0, std::string(8 * 1024, 'a'));
+    QueuePage(4, std::string(200 * 1024, 'p'));
+    QueuePage(0, std::string(200 * 1024, 'p'));
+    QueuePage(0, std::string(8 * 1024, 'c'));
+    QueuePage(7, std::string());
+    {
+        DialogAnswerer boxes;
+        boxes.ExpectBox("Host Scan", "Could not write raster data.", IDOK);
+        boxes.ExpectBox("Host Scan", "", IDOK);
+        PressScan(dialog);
+        ASSERT_EQ(boxes.Count(), 2u);
+        EXPECT_EQ(boxes.Record(1).caption, "Host Scan");
+        std::string text = Upper(boxes.Record(1).text);
+        SCOPED_TRACE(text);
+        EXPECT_NE(text.find("PAGE 2"), std::string::npos);
+        EXPECT_NE(text.find(Upper(disk.File("BOOK.TIF"))), std::string::npos);
+        EXPECT_NE(Upper(Log()).find(text), std::string::npos) << Log();
+    }
+    EXPECT_EQ(TiffPages(disk.File("BOOK.TIF")), 1);
+    std::vector<std::string> left = Listing(disk.WindowsPath());
+    EXPECT_EQ(left.size(), 1u) << Joined(left);
+    // No complete document is announced; the driver stops before the next page.
+    EXPECT_EQ(Host().NotifyCalls, 0);
+    EXPECT_TRUE(frame_.Seen(kReviewMessage).empty());
+    EXPECT_EQ(driver_.CountCalls(11), 3);
+    EXPECT_EQ(ControlText(dialog), "&Scan");
+    EXPECT_EQ(Close(), 0);
+}
+
+}  // namespace
