@@ -3,6 +3,7 @@
 // are named one by one.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "raster/raster_page.h"
 #include "scan_run_fixture.h"
 #include "scan_run_steps.h"
+#include "settings/service_state.h"
 
 using namespace testsupport;
 
@@ -87,6 +89,40 @@ TEST_F(ScanReviewFaults, ABlockPageThatCannotBeWrittenEndsItsDocumentIncomplete)
     EXPECT_EQ(driver_.CountCalls(11), 3);
     EXPECT_EQ(ControlText(dialog), "&Scan");
     EXPECT_EQ(Close(), 0);
+}
+
+// At the closing call with the keep-file format, a temporary page file meets
+// an existing target: declining to replace it keeps the file as it is, and the
+// host is handed no target to overwrite.
+TEST_F(ScanReviewFaults, DecliningToReplaceAtTheClosingCallKeepsTheExistingFile) {
+    auto* block = static_cast<uint32_t*>(RMM_CallocName(1, kInitialParameterWords * 4, "host", 1));
+    ASSERT_NE(block, nullptr);
+    block[kInitShowHost] = 1;
+    ASSERT_EQ(mod_.SetInitialParamaters(block), 0);
+    WriteIni("AutoName=OFF\r\nFileName=KEEPME\r\nSavePath=" + dir_.Path() +
+             "\r\nImageIgnore=OFF\r\nBilevelFormat=-2\r\n");
+    HWND dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    mod_.SetScanParameter(300, "VISIBLE");
+    QueuePage(4, std::string(600, 'k'));
+    QueuePage(0, std::string(400, 'k'));
+    {
+        DialogAnswerer none;
+        PressScan(dialog);
+        EXPECT_EQ(none.Count(), 0u);
+    }
+    std::string target = dir_.File(ControlText(dialog, 10006));
+    std::string saved = Bytes(target);
+    ASSERT_FALSE(saved.empty()) << target;
+    ASSERT_TRUE(WriteTextFile(dir_.File("SCAN.TMP"), "another page"));
+    {
+        DialogAnswerer dialogs;
+        dialogs.ExpectFileDialog("Save As", "", -1, IDCANCEL);
+        Close();
+        EXPECT_EQ(dialogs.Count(), 1u);
+    }
+    EXPECT_EQ(Bytes(target), saved);
+    EXPECT_STREQ(result_.TargetFileName, "");
 }
 
 }  // namespace
