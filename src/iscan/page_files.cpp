@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "iscan/scan_state.h"
-#include "naming/file_dialogs.h"
 #include "settings/format_list.h"
 #include "raster/raster_save.h"
 #include "settings/settings.h"
@@ -44,7 +43,7 @@ int AddPageFile() {
         }
         page.Data = copy;
     }
-    if (!SaveInBuiltInFormat(&page, name, 0, kFormatTiffG4, AskForOtherName)) {
+    if (!SaveInBuiltInFormat(&page, name, 0, kFormatTiffG4, nullptr)) {
         if (PathExists(copy)) RemoveFile(copy);
         return 0;
     }

@@ -413,8 +413,13 @@ int RequestPage(int32_t first) {
             return AbandonBlocks();
         DeleteIfThere(st.TempFileName);
         DeleteIfThere(g_blockFileName);
-        if (!OpenRasterFile(&g_workPage, g_blockFileName, 0, kFormatPageDefault, AskForOtherName))
+        // The block file is the module's own: a name that stays taken fails the page,
+        // and nobody is asked to name a work file.
+        if (PathExists(g_blockFileName)) {
+            ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), g_blockFileName);
             return AbandonBlocks();
+        }
+        if (!OpenRasterFile(&g_workPage, g_blockFileName, 0, kFormatPageDefault, nullptr)) return AbandonBlocks();
         uint32_t total = 0;
         do {
             if (!WriteRasterData(&g_workPage)) return AbandonBlocks();

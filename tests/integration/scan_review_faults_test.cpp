@@ -125,4 +125,31 @@ TEST_F(ScanReviewFaults, DecliningToReplaceAtTheClosingCallKeepsTheExistingFile)
     EXPECT_STREQ(result_.TargetFileName, "");
 }
 
+// The block file is the module's own: when its name is taken by a file that
+// cannot go, the page fails with the name, and the user is never asked to name
+// a work file.
+TEST_F(ScanReviewFaults, ABlockFileNameThatIsTakenFailsThePageWithoutAskingForAName) {
+    std::string blockFile = dir_.File("SCN.TMP");
+    ASSERT_TRUE(WriteTextFile(blockFile, "someone else's"));
+    ASSERT_TRUE(SetFileAttributesA(blockFile.c_str(), FILE_ATTRIBUTE_READONLY));
+    HWND dialog = Start("AutoName=ON\r\nFileTemplate=PAGE##\r\nFileName=PAGE01\r\n");
+    ASSERT_NE(dialog, nullptr);
+    QueuePage(4, std::string(600, 'p'));
+    QueuePage(0, std::string(400, 'p'));
+    {
+        DialogAnswerer boxes;
+        boxes.ExpectBox("Host Scan", "File " + blockFile + " cannot be opened for output.", IDOK);
+        PressScan(dialog);
+        EXPECT_EQ(boxes.Count(), 1u);
+        for (size_t i = 0; i < boxes.Count(); ++i)
+            EXPECT_EQ(boxes.Record(i).kind, DialogKind::MessageBox) << boxes.Record(i).caption;
+    }
+    SetFileAttributesA(blockFile.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(Bytes(blockFile), "someone else's");
+    EXPECT_FALSE(FileExists(dir_.File("PAGE01.TIF")));
+    EXPECT_EQ(Host().NotifyCalls, 0);
+    EXPECT_EQ(ControlText(dialog), "&Scan");
+    EXPECT_EQ(Close(), 0);
+}
+
 }  // namespace
