@@ -152,4 +152,28 @@ TEST_F(ScanReviewFaults, ABlockFileNameThatIsTakenFailsThePageWithoutAskingForAN
     EXPECT_EQ(Close(), 0);
 }
 
+// Batch multipage runs without automatic naming: the first page's Save As names
+// the document; its later pages join it without a dialog of their own, so no
+// other file can be chosen for them, taken into the document and deleted.
+TEST_F(ScanReviewFaults, APageAfterTheFirstJoinsItsDocumentWithoutADialog) {
+    ASSERT_TRUE(WriteTextFile(dir_.File("OTHER.TIF"), "another document"));
+    HWND dialog = Start("BatchScan=ON\r\nMultipage=ON\r\nAutoName=OFF\r\nFileName=BOOK\r\n");
+    ASSERT_NE(dialog, nullptr);
+    QueuePage(0, std::string(8 * 1024, 'a'));
+    QueuePage(0, std::string(8 * 1024, 'b'));
+    QueuePage(7, std::string());
+    {
+        DialogAnswerer dialogs;
+        dialogs.ExpectFileDialog("Save As", dir_.File("BOOK.TIF"), -1, IDOK);
+        dialogs.ExpectBox("Out of Paper", "Continue Scanning?", IDCANCEL);
+        PressScan(dialog);
+        ASSERT_EQ(dialogs.Count(), 2u);
+        EXPECT_EQ(dialogs.Record(1).caption, "Out of Paper");
+    }
+    EXPECT_EQ(Bytes(dir_.File("OTHER.TIF")), "another document");
+    EXPECT_EQ(TiffPages(dir_.File("BOOK.TIF")), 2);
+    EXPECT_EQ(Host().NotifyCalls, 1);
+    EXPECT_EQ(Close(), 0);
+}
+
 }  // namespace
