@@ -12,26 +12,15 @@
 #include "raster/raster_page.h"
 #include "scan_run_fixture.h"
 #include "scan_run_steps.h"
+#include "tiff_run_fixture.h"
 #include "settings/service_state.h"
 
 using namespace testsupport;
 
 namespace {
 
-class ScanReviewFaults : public ScanRunTest {
+class ScanReviewFaults : public TiffRunTest {
 protected:
-    void TearDown() override {
-        for (const FrameMessage& m : frame_.Seen(kReviewMessage)) RMM_Free(reinterpret_cast<void*>(m.lParam));
-        HostTest::TearDown();
-    }
-    // Built-in Group 4 TIFF documents in savePath (the test's folder when empty).
-    HWND Start(const std::string& ini, const std::string& savePath = "") {
-        WriteIni(ini + "SavePath=" + (savePath.empty() ? dir_.Path() : savePath) +
-                 "\r\nImageIgnore=ON\r\nBilevelFormat=1001\r\nBilevelSaveExt=TIF\r\nReview=ON\r\n");
-        HWND dialog = OpenDialog();
-        if (dialog) mod_.SetScanParameter(300, "VISIBLE");
-        return dialog;
-    }
     // The number of pages libtiff finds in a file; -1 when it cannot read it.
     int TiffPages(const std::string& path) {
         NativeResult info = RunNative("tiffinfo " + ShellQuote(UnixPathOf(path)));
