@@ -113,8 +113,12 @@ int AcceptPage() {
             CopyText(st.TargetFileName, chosen);
         }
     } else if (!s.AutoName) {
-        if (!NextAutoName(st.bFirstSide, name)) return Fail(8);
-        if (!CompleteWholePath(name, st.TargetFileName, s.CurrentSaveExt)) return Fail(9);
+        // The first page's Save As names the document; its later pages join it
+        // under that name, so no other file is taken into it and deleted.
+        if (!s.Multipage || DocumentPageCount() == 0) {
+            if (!NextAutoName(st.bFirstSide, name)) return Fail(8);
+            if (!CompleteWholePath(name, st.TargetFileName, s.CurrentSaveExt)) return Fail(9);
+        }
     } else {
         if (!MatchesTemplate() && !RebuildAndAdvance(spare)) return Fail(8);
         if (!CompleteWholePath(name, st.TargetFileName, s.CurrentSaveExt)) return Fail(9);

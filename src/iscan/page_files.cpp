@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "iscan/scan_state.h"
-#include "naming/file_dialogs.h"
 #include "settings/format_list.h"
 #include "raster/raster_save.h"
 #include "settings/settings.h"
@@ -35,15 +34,16 @@ int AddPageFile() {
     // The list gets a copy of a page in a file: the page keeps its own file and name.
     char copy[129] = "";
     if (page.Kind == kPageModuleFile || page.Kind == kPageDriverFile) {
+        char source[kPathBytes];
+        if (!ReadPageFileName(&page, source)) return 0;
         CopyText(copy, Settings().SavePath);
-        if (!page.Data || !MakeTempFileName(copy, LoadMessageString(IDS_TMP_EXT)) ||
-            !CopyFileData(static_cast<const char*>(page.Data), copy)) {
+        if (!MakeTempFileName(copy, LoadMessageString(IDS_TMP_EXT)) || !CopyFileData(source, copy)) {
             ShowError(StringId(IDS_NO_TEMP_NAME));
             return 0;
         }
         page.Data = copy;
     }
-    if (!SaveInBuiltInFormat(&page, name, 0, kFormatTiffG4, AskForOtherName)) {
+    if (!SaveInBuiltInFormat(&page, name, 0, kFormatTiffG4, nullptr)) {
         if (PathExists(copy)) RemoveFile(copy);
         return 0;
     }

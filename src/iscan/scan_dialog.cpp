@@ -77,7 +77,11 @@ int PlaceTemporaryFile(ScanResult* result) {
     if (result->RasterFormat != kFormatKeepFile || !PathExists(result->TempFileName) || !result->TargetFileName[0])
         return 1;
     if (PathExists(result->TargetFileName)) {
-        if (!ShowSaveAsDialog(result->TargetFileName, 1, 1)) return 1;
+        // Declined: the existing file stays, and no target is left for the host to write over.
+        if (!ShowSaveAsDialog(result->TargetFileName, 1, 1)) {
+            result->TargetFileName[0] = '\0';
+            return 1;
+        }
         if (CopyFileData(result->TempFileName, result->TargetFileName)) RemoveFile(result->TempFileName);
         return 1;
     }

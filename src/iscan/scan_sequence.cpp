@@ -59,11 +59,13 @@ void DeleteIfThere(const char* name) {
     if (PathExists(name)) RemoveFile(name);
 }
 
-// A block writer failure: the driver stops, the partial file goes.
+// A block writer failure: the driver stops, the partial file goes, and the page
+// is a failed one (not the end of the paper).
 int AbandonBlocks() {
     DriverTable().AbortScan();
+    g_abortSent = true;
     if (RasterFileOpen()) CloseRasterFile(nullptr, 1);
-    return 1;
+    return kPageLost;
 }
 
 // FileName and SavePath prefilled, then split from TargetFileName.
@@ -257,8 +259,10 @@ int StartScanRun() {
                 break;
             }
             r = ScanOnePage();
+            bool lost = r == kPageLost;
+            if (lost) r = 0;
             if (r == 0) {
-                PageFate fate = LastPageFate();
+                PageFate fate = lost ? PageFate::Failed : LastPageFate();
                 if (fate == PageFate::Declined) {
                     // The user kept the existing file: nothing of this document is saved.
                     endRun = true;
@@ -371,6 +375,9 @@ int AcquirePage() {
             }
         } else if (status == kStatusEndOfDocument) {
             v = kStatusEndOfDocument;
+        } else if (status == kPageLost) {
+            Release();
+            return kPageLost;
         } else {
             Release();
             return -1;
@@ -406,7 +413,13 @@ int RequestPage(int32_t first) {
             return AbandonBlocks();
         DeleteIfThere(st.TempFileName);
         DeleteIfThere(g_blockFileName);
-        if (!OpenRasterFile(&g_workPage, g_blockFileName, 0, kFormatPageDefault, AskForOtherName)) return 1;
+        // The block file is the module's own: a name that stays taken fails the page,
+        // and nobody is asked to name a work file.
+        if (PathExists(g_blockFileName)) {
+            ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), g_blockFileName);
+            return AbandonBlocks();
+        }
+        if (!OpenRasterFile(&g_workPage, g_blockFileName, 0, kFormatPageDefault, nullptr)) return AbandonBlocks();
         uint32_t total = 0;
         do {
             if (!WriteRasterData(&g_workPage)) return AbandonBlocks();

@@ -13,8 +13,13 @@ bool ScanRunInProgress();
 int StopScan();
 // 1 when an open page was rejected and released.
 int FinishScanRun();
+// A page delivered in blocks that the module could not keep: it failed, the driver
+// was stopped. No driver status has this value.
+constexpr int kPageLost = -2;
+// 0 or kPageLost when a page was requested, else why not (AcquirePage's value).
 int ScanOnePage();
 int AcquirePage();
+// A driver status, or kPageLost.
 int RequestPage(int32_t first);
 int OpenScanner();
 void CloseScanner();

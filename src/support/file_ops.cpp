@@ -4,6 +4,7 @@
 #include <io.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,20 @@ char g_to[130];
 constexpr size_t kCopyPiece = 16384;
 // Names are drawn until a free one comes up; this bounds a full directory.
 constexpr int kMaxTempAttempts = 65536;
+
+// The module's own draw for temporary names, seeded once: reseeding from the
+// clock on every call gave the same name to two calls within one tick.
+uint32_t g_tempDraw;
+bool g_tempSeeded;
+
+int DrawTempPart() {
+    if (!g_tempSeeded) {
+        g_tempDraw = GetTickCount() ^ (GetCurrentProcessId() << 16);
+        g_tempSeeded = true;
+    }
+    g_tempDraw = g_tempDraw * 214013u + 2531011u;
+    return static_cast<int>((g_tempDraw >> 16) & 0x7FFF);
+}
 
 bool ExistsOnSearch(const char* name, char* fullOut) {
     OFSTRUCT of{};
@@ -122,9 +137,8 @@ int MakeTempFileName(char* directory, const char* extension) {
     size_t n = strlen(directory);
     if (n && directory[n - 1] != ':' && directory[n - 1] != '\\') AppendTextN(directory, 129, "\\");
     n = strlen(directory);
-    srand(GetTickCount() & 0xFFFF);
     for (int attempt = 0; attempt < kMaxTempAttempts; ++attempt) {
-        int first = rand(), second = rand();
+        int first = DrawTempPart(), second = DrawTempPart();
         char name[kMessageBytes];
         wsprintfA(name, LoadMessageString(IDS_TEMP_NAME_FORMAT), second, first, extension);
         directory[n] = '\0';

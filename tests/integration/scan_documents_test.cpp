@@ -18,25 +18,14 @@
 #include "raster/raster_page.h"
 #include "scan_run_fixture.h"
 #include "scan_run_steps.h"
+#include "tiff_run_fixture.h"
 
 using namespace testsupport;
 
 namespace {
 
-class ScanDocuments : public ScanRunTest {
+class ScanDocuments : public TiffRunTest {
 protected:
-    void TearDown() override {
-        for (const FrameMessage& m : frame_.Seen(kReviewMessage)) RMM_Free(reinterpret_cast<void*>(m.lParam));
-        HostTest::TearDown();
-    }
-    // Built-in Group 4 TIFF documents in savePath (the test's folder when empty).
-    HWND Start(const std::string& ini, const std::string& savePath = "") {
-        WriteIni(ini + "SavePath=" + (savePath.empty() ? dir_.Path() : savePath) +
-                 "\r\nImageIgnore=ON\r\nBilevelFormat=1001\r\nBilevelSaveExt=TIF\r\nReview=ON\r\n");
-        HWND dialog = OpenDialog();
-        if (dialog) mod_.SetScanParameter(300, "VISIBLE");
-        return dialog;
-    }
     // Page n of the test's stack and its Group 4 data (most significant bit first).
     const Image& Sheet(int n) {
         while (static_cast<int>(sheets_.size()) <= n) {

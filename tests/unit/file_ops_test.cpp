@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <regex>
+#include <set>
 #include <string>
 
 #include "native_command.h"
@@ -149,6 +150,18 @@ TEST_F(FileOps, TempNames) {
         ASSERT_EQ(name.substr(0, c.prefix.size()), c.prefix);
         EXPECT_TRUE(std::regex_match(name.substr(c.prefix.size()), std::regex("[0-9a-f]{8}\\.TMP"))) << name;
         EXPECT_FALSE(FileExists(name));  // no file is made
+    }
+}
+
+// Callers take two names before making either file: names taken in a row
+// (within one clock tick) must all differ.
+TEST_F(FileOps, TempNamesInARowDiffer) {
+    std::set<std::string> names;
+    for (int i = 0; i < 64; ++i) {
+        char buffer[129];
+        strcpy(buffer, dir_.Path().c_str());
+        ASSERT_EQ(MakeTempFileName(buffer, "TMP"), 1);
+        EXPECT_TRUE(names.insert(buffer).second) << "taken twice: " << buffer;
     }
 }
 
