@@ -222,6 +222,12 @@ int32_t Client::GetParameters(int32_t handle, Parameters* p) {
     return status;
 }
 
+bool ParametersConsistent(const Parameters& p) {
+    if (p.pixelsPerLine <= 0 || p.bytesPerLine <= 0 || p.depth <= 0 || p.depth > 16 || p.lines < -1) return false;
+    int64_t lineBytes = (static_cast<int64_t>(p.pixelsPerLine) * p.depth + 7) / 8;
+    return p.bytesPerLine >= lineBytes;
+}
+
 int32_t Client::Start(int32_t handle, uint16_t* port) {
     wire_.PutWord(kStart);
     wire_.PutWord(handle);

@@ -35,6 +35,10 @@ struct Parameters {
     int32_t format = 0, lastFrame = 0, bytesPerLine = 0, pixelsPerLine = 0, lines = 0, depth = 0;
 };
 
+// Whether a GET_PARAMETERS reply can describe a page: a line of pixels fits its
+// bytes, the line count is known (or -1, unknown). A reply that fails is malformed.
+bool ParametersConsistent(const Parameters& p);
+
 // Who the server is told is asking, and the password should it ask.
 struct Credentials {
     std::string user;

@@ -386,7 +386,7 @@ int32_t NextBlock(RasterPage* page) {
 
 // The raster as the module takes it: Group 4 for bilevel, rows of whole bytes for gray.
 bool BuildPage(const sane::Parameters& p, std::vector<uint8_t>* image, uint32_t* height) {
-    if (p.bytesPerLine <= 0 || p.pixelsPerLine <= 0) return false;
+    if (!sane::ParametersConsistent(p)) return false;
     size_t bpl = static_cast<size_t>(p.bytesPerLine);
     *height = static_cast<uint32_t>(image->size() / bpl);
     if (*height == 0) return false;
@@ -480,6 +480,14 @@ int32_t ScanPage(RasterPage* page) {
         Cancel();
         Box("The scanner sends pages the driver cannot take (frame " + std::to_string(params.format) + ", depth " +
             std::to_string(params.depth) + "): choose black and white or grayscale.");
+        return kStatusFailed;
+    }
+    if (!sane::ParametersConsistent(params)) {
+        g.lastStart = sane::kIoError;
+        Cancel();
+        Box("The SANE server at " + Server() + " sent a malformed description of the page (" +
+            std::to_string(params.pixelsPerLine) + " pixels in " + std::to_string(params.bytesPerLine) +
+            " bytes a line, " + std::to_string(params.lines) + " lines).");
         return kStatusFailed;
     }
     std::vector<uint8_t> image;
