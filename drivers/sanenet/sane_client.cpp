@@ -8,9 +8,9 @@ namespace sane {
 namespace {
 
 bool ReadValue(Wire& w, int32_t type, OptionValue* value) {
-    if (type == kButton || type == kGroup) return true;
     int32_t n = 0;
     if (!w.Word(&n) || n < 0 || n > (1 << 20)) return false;
+    if (type == kButton || type == kGroup) return true;  // an array of no elements: its length only
     if (type == kString) {
         value->text.assign(static_cast<size_t>(n), '\0');
         if (n > 0 && !w.Bytes(reinterpret_cast<uint8_t*>(&value->text[0]), static_cast<size_t>(n))) return false;
@@ -25,7 +25,10 @@ bool ReadValue(Wire& w, int32_t type, OptionValue* value) {
 }
 
 void PutValue(Wire& w, const OptionDescriptor& o, const OptionValue& value) {
-    if (o.type == kButton || o.type == kGroup) return;
+    if (o.type == kButton || o.type == kGroup) {
+        w.PutWord(0);  // the empty array still travels
+        return;
+    }
     if (o.type == kString) {
         // Always the descriptor's size, terminated within it.
         size_t size = static_cast<size_t>(o.size > 0 ? o.size : 1);
