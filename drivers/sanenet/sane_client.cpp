@@ -241,6 +241,10 @@ int32_t Client::Start(int32_t handle, uint16_t* port) {
         if (!wire_.Word(&status) || !wire_.Word(&dataPort) || !wire_.Word(&byteOrder) || !wire_.String(&resource))
             return Lost();
         if (resource.empty() || round == 1) {
+            if (status == kGood && (dataPort <= 0 || dataPort > 65535)) {
+                wire_.Fail("the server sent a malformed reply");
+                return Lost();
+            }
             *port = static_cast<uint16_t>(dataPort);
             return status;
         }

@@ -520,7 +520,11 @@ int32_t ScanPage(RasterPage* page) {
         DropConnection();
         return kStatusFailed;
     }
-    if (endStatus == sane::kCancelled && g.stop) return kStatusStopped;
+    if (endStatus == sane::kCancelled) {
+        // Stopped at the device as at START: no page, and nothing to tell.
+        Cancel();
+        return kStatusStopped;
+    }
     if (endStatus != sane::kEof && endStatus != sane::kGood) {
         g.lastStart = endStatus;
         DeviceFailed(endStatus);

@@ -1,6 +1,10 @@
 // What the driver does with replies of the SANE protocol that are easy to get
 // wrong: option values of no elements, and page descriptions that do not add up.
+#include <winsock2.h>
+
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "dialog_answerer.h"
 #include "driver/driver_records.h"
@@ -32,6 +36,80 @@ TEST(PageDescription, ALineMustHoldItsPixels) {
         p.depth = c.depth;
         EXPECT_EQ(sane::ParametersConsistent(p), c.sound)
             << c.bytesPerLine << " bytes, " << c.pixelsPerLine << " pixels, " << c.lines << " lines, depth " << c.depth;
+    }
+}
+
+// One connection on a free port of 127.0.0.1: each request read is answered
+// with the next of `replies` (words), whatever it asked.
+class ScriptedServer {
+public:
+    explicit ScriptedServer(std::vector<std::vector<int32_t>> replies) : replies_(std::move(replies)) {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+        listen_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int len = sizeof a;
+        bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(listen_, 1);
+        getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~ScriptedServer() {
+        closesocket(listen_);
+        thread_.join();
+        WSACleanup();
+    }
+    uint16_t Port() const { return port_; }
+
+private:
+    void Serve() {
+        SOCKET s = accept(listen_, nullptr, nullptr);
+        if (s == INVALID_SOCKET) return;
+        for (const std::vector<int32_t>& reply : replies_) {
+            char request[4096];
+            if (recv(s, request, sizeof request, 0) <= 0) break;
+            std::vector<uint32_t> words;
+            for (int32_t w : reply) words.push_back(htonl(static_cast<uint32_t>(w)));
+            send(s, reinterpret_cast<const char*>(words.data()), static_cast<int>(words.size() * 4), 0);
+        }
+        char rest[64];
+        while (recv(s, rest, sizeof rest, 0) > 0) {
+        }
+        closesocket(s);
+    }
+
+    std::vector<std::vector<int32_t>> replies_;
+    SOCKET listen_ = INVALID_SOCKET;
+    uint16_t port_ = 0;
+    std::thread thread_;
+};
+
+TEST(StartReply, ADataPortOutsideTheTcpRangeIsALostConnection) {
+    struct Case {
+        int32_t port;
+        bool good;
+    } cases[] = {{6566, true}, {65535, true}, {0, false}, {-1, false}, {65536, false}, {70000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.port);
+        // INIT: status and version; START: status, port, byte order, no resource.
+        ScriptedServer server({{sane::kGood, sane::kVersionCode}, {sane::kGood, c.port, 0x1234, 0}});
+        sane::Client client;
+        ASSERT_EQ(client.Connect("127.0.0.1", server.Port(), 5000, 5000, sane::Credentials{}), sane::kGood);
+        uint16_t port = 0;
+        int32_t status = client.Start(0, &port);
+        if (c.good) {
+            EXPECT_EQ(status, sane::kGood);
+            EXPECT_EQ(port, c.port);
+            EXPECT_TRUE(client.Connected());
+        } else {
+            EXPECT_EQ(status, sane::kConnectionLost);
+            EXPECT_FALSE(client.Connected());
+            EXPECT_EQ(client.Connection().Error(), "the server sent a malformed reply");
+        }
+        client.Disconnect();
     }
 }
 
