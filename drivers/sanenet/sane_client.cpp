@@ -127,17 +127,19 @@ int32_t Client::GetDevices(std::vector<Device>* devices) {
 }
 
 bool Client::Authorize(const std::string& resource) {
-    std::string name = resource, password = who_.password;
+    // Only the salted hash travels: without the marker the server gets no password.
     size_t marker = resource.find(kMd5Marker);
-    if (marker != std::string::npos) {
-        name = resource.substr(0, marker);
-        if (!Md5Answer(resource.substr(marker + sizeof kMd5Marker - 1), who_.password, &password)) password.clear();
+    std::string name = resource.substr(0, marker), answer;
+    if (marker != std::string::npos && who_.password) {
+        std::string password = who_.password();
+        if (!Md5Answer(resource.substr(marker + sizeof kMd5Marker - 1), password, &answer)) answer.clear();
+        SecureZeroMemory(&password[0], password.size());
     }
     wire_.PutWord(kAuthorize);
     wire_.PutString(name.c_str());
     wire_.PutString(who_.user.c_str());
-    wire_.PutString(password.c_str());
-    SecureZeroMemory(&password[0], password.size());
+    wire_.PutString(answer.c_str());
+    SecureZeroMemory(&answer[0], answer.size());
     int32_t dummy = 0;
     return wire_.Send() && wire_.Word(&dummy);
 }

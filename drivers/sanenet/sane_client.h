@@ -39,10 +39,13 @@ struct Parameters {
 // bytes, the line count is known (or -1, unknown). A reply that fails is malformed.
 bool ParametersConsistent(const Parameters& p);
 
-// Who the server is told is asking, and the password should it ask.
+// The password in clear, fetched for the moment an authorization needs it.
+using PasswordSource = std::string (*)();
+
+// Who the server is told is asking, and where the password comes from should it ask.
 struct Credentials {
     std::string user;
-    std::string password;  // held only while needed; never logged
+    PasswordSource password = nullptr;  // null: no password
 };
 
 class Client {

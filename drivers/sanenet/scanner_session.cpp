@@ -94,10 +94,9 @@ bool Connect(std::string* why) {
     if (g.client.Connected()) return true;
     g.deviceOpen = false;
     const NetSettings& s = NetConfig();
-    sane::Credentials who{s.UserName, Password()};
+    sane::Credentials who{s.UserName, Password};
     int32_t status = g.client.Connect(s.Host, static_cast<uint16_t>(s.Port), static_cast<DWORD>(s.ConnectTimeoutMs),
                                       static_cast<DWORD>(s.ReadTimeoutMs), who);
-    SecureZeroMemory(&who.password[0], who.password.size());
     if (status == sane::kConnectionLost) {
         *why = "The SANE server at " + Server() + " cannot be reached: " + g.client.Connection().Error() + ".";
         return false;

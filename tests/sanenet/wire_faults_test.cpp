@@ -40,10 +40,11 @@ TEST(PageDescription, ALineMustHoldItsPixels) {
 }
 
 // One connection on a free port of 127.0.0.1: each request read is answered
-// with the next of `replies` (words), whatever it asked.
+// with the next of `replies` (bytes as they travel), whatever it asked; what
+// came in is kept.
 class ScriptedServer {
 public:
-    explicit ScriptedServer(std::vector<std::vector<int32_t>> replies) : replies_(std::move(replies)) {
+    explicit ScriptedServer(std::vector<std::string> replies) : replies_(std::move(replies)) {
         WSADATA data;
         WSAStartup(MAKEWORD(2, 2), &data);
         listen_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -59,33 +60,48 @@ public:
     }
     ~ScriptedServer() {
         closesocket(listen_);
-        thread_.join();
+        if (thread_.joinable()) thread_.join();
         WSACleanup();
     }
     uint16_t Port() const { return port_; }
+    // Everything the client sent; read once the client has disconnected.
+    std::string Received() {
+        if (thread_.joinable()) thread_.join();
+        return received_;
+    }
 
 private:
     void Serve() {
         SOCKET s = accept(listen_, nullptr, nullptr);
         if (s == INVALID_SOCKET) return;
-        for (const std::vector<int32_t>& reply : replies_) {
-            char request[4096];
-            if (recv(s, request, sizeof request, 0) <= 0) break;
-            std::vector<uint32_t> words;
-            for (int32_t w : reply) words.push_back(htonl(static_cast<uint32_t>(w)));
-            send(s, reinterpret_cast<const char*>(words.data()), static_cast<int>(words.size() * 4), 0);
+        char buffer[4096];
+        int got = 0;
+        for (const std::string& reply : replies_) {
+            if ((got = recv(s, buffer, sizeof buffer, 0)) <= 0) break;
+            received_.append(buffer, static_cast<size_t>(got));
+            send(s, reply.data(), static_cast<int>(reply.size()), 0);
         }
-        char rest[64];
-        while (recv(s, rest, sizeof rest, 0) > 0) {
-        }
+        while ((got = recv(s, buffer, sizeof buffer, 0)) > 0) received_.append(buffer, static_cast<size_t>(got));
         closesocket(s);
     }
 
-    std::vector<std::vector<int32_t>> replies_;
+    std::vector<std::string> replies_;
+    std::string received_;
     SOCKET listen_ = INVALID_SOCKET;
     uint16_t port_ = 0;
     std::thread thread_;
 };
+
+// A word and a string as the protocol encodes them.
+std::string W(int32_t v) {
+    uint32_t u = static_cast<uint32_t>(v);
+    const char b[4] = {static_cast<char>(u >> 24), static_cast<char>(u >> 16), static_cast<char>(u >> 8),
+                       static_cast<char>(u)};
+    return std::string(b, 4);
+}
+std::string S(const std::string& text) { return W(static_cast<int32_t>(text.size() + 1)) + text + '\0'; }
+
+const std::string kInitReply = W(sane::kGood) + W(sane::kVersionCode);
 
 TEST(StartReply, ADataPortOutsideTheTcpRangeIsALostConnection) {
     struct Case {
@@ -94,8 +110,8 @@ TEST(StartReply, ADataPortOutsideTheTcpRangeIsALostConnection) {
     } cases[] = {{6566, true}, {65535, true}, {0, false}, {-1, false}, {65536, false}, {70000, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.port);
-        // INIT: status and version; START: status, port, byte order, no resource.
-        ScriptedServer server({{sane::kGood, sane::kVersionCode}, {sane::kGood, c.port, 0x1234, 0}});
+        // START: status, port, byte order, no resource.
+        ScriptedServer server({kInitReply, W(sane::kGood) + W(c.port) + W(0x1234) + W(0)});
         sane::Client client;
         ASSERT_EQ(client.Connect("127.0.0.1", server.Port(), 5000, 5000, sane::Credentials{}), sane::kGood);
         uint16_t port = 0;
@@ -110,6 +126,30 @@ TEST(StartReply, ADataPortOutsideTheTcpRangeIsALostConnection) {
             EXPECT_EQ(client.Connection().Error(), "the server sent a malformed reply");
         }
         client.Disconnect();
+    }
+}
+
+std::string ThePassword() { return "pa55-word"; }
+
+TEST(Authorization, OnlyTheSaltedHashOfThePasswordTravels) {
+    struct Case {
+        const char* resource;
+        std::string answer;  // the password string of AUTHORIZE
+    } cases[] = {{"test:0$MD5$a1b2c3", S("$MD5$0c5893089dab599fa36c6e7e9c5ff13b")}, {"test:0", S("")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resource);
+        // OPEN: status, handle, resource; after AUTHORIZE's dummy word the reply again, without one.
+        ScriptedServer server({kInitReply, W(sane::kGood) + W(0) + S(c.resource), W(0) + W(sane::kGood) + W(7) + W(0)});
+        sane::Client client;
+        ASSERT_EQ(client.Connect("127.0.0.1", server.Port(), 5000, 5000, sane::Credentials{"scan", ThePassword}),
+                  sane::kGood);
+        int32_t handle = 0;
+        EXPECT_EQ(client.Open("test:0", &handle), sane::kGood);
+        EXPECT_EQ(handle, 7);
+        client.Disconnect();
+        std::string sent = server.Received();
+        EXPECT_EQ(sent.find("pa55-word"), std::string::npos);
+        EXPECT_NE(sent.find(W(sane::kAuthorize) + S("test:0") + S("scan") + c.answer), std::string::npos);
     }
 }
 
@@ -154,6 +194,16 @@ TEST_F(WireFaults, AButtonOptionIsPressedAndTheConnectionStaysInStep) {
     EXPECT_EQ(Entry<DrvSetParameter>(26)(960, "print-options="), 0);
     EXPECT_EQ(ScanOne(), 0);
     EXPECT_GT(page_.Height, 0u);
+}
+
+using ScriptReport = SanenetTest;
+
+TEST_F(ScriptReport, APasswordSetFromAScriptIsNotPrinted) {
+    WriteIni("Resolution=50\r\n");
+    HostRun run = RunHost("open\nexpect-window\nparam set 962 pa55-word\nclose\nexpect-closed\n");
+    ASSERT_TRUE(run.ran);
+    EXPECT_EQ(run.out.find("pa55-word"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("SCN_SetScanParameter(962, \"***\") = 0"), std::string::npos) << run.out;
 }
 
 }  // namespace
