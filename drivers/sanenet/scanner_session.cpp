@@ -15,8 +15,9 @@ namespace {
 constexpr size_t kReadBytes = 1024 * 1024;  // one recv; small reads cost dearly under Wine
 constexpr size_t kBlockBytes = 64 * 1024;   // blocks of a page of unknown length
 constexpr DWORD kPumpEveryMs = 50;
-// More than any page of a 32-bit process: a server that sends more is not believed.
-constexpr size_t kMaxPageBytes = 512u * 1024 * 1024;
+// As much as a 32-bit process can be sure to hold with its other memory: a larger
+// page (A4 at 1200 dpi in gray is about 140 MB) is refused, not half read.
+constexpr size_t kMaxPageBytes = 256u * 1024 * 1024;
 const char kCaption[] = "SANE Network Scanner";
 
 struct Session {
@@ -493,7 +494,14 @@ int32_t ScanPage(RasterPage* page) {
     uint64_t expected = params.lines > 0 && params.bytesPerLine > 0
                             ? static_cast<uint64_t>(params.lines) * static_cast<uint64_t>(params.bytesPerLine)
                             : 0;
-    if (expected <= kMaxPageBytes) image.reserve(static_cast<size_t>(expected));
+    if (expected > kMaxPageBytes) {
+        g.lastStart = sane::kNoMem;
+        Cancel();
+        Box("The page the SANE server at " + Server() + " describes (" + std::to_string(expected) +
+            " bytes) is larger than the driver can hold: choose a lower resolution or a smaller area.");
+        return kStatusFailed;
+    }
+    image.reserve(static_cast<size_t>(expected));
     int32_t endStatus = sane::kEof;
     Read r;
     {
@@ -556,6 +564,14 @@ int32_t ScanPage(RasterPage* page) {
     page->Data = g.data.data();
     page->DataSize = static_cast<uint32_t>(g.data.size());
     return kStatusPage;
+}
+
+void AbortPage(const char* why) {
+    std::vector<uint8_t>().swap(g.data);
+    g.blocksPending = false;
+    g.lastStart = sane::kIoError;
+    Cancel();
+    Box(std::string("The page from the SANE server at ") + Server() + " was given up: " + why + ".");
 }
 
 void EndPage(const RunKind& run) {
