@@ -41,10 +41,12 @@ TEST(PageDescription, ALineMustHoldItsPixels) {
 
 // One connection on a free port of 127.0.0.1: each request read is answered
 // with the next of `replies` (bytes as they travel), whatever it asked; what
-// came in is kept.
+// came in is kept. A server that `speaksFirst` (a data connection) sends the
+// first reply at once.
 class ScriptedServer {
 public:
-    explicit ScriptedServer(std::vector<std::string> replies) : replies_(std::move(replies)) {
+    explicit ScriptedServer(std::vector<std::string> replies, bool speaksFirst = false)
+        : replies_(std::move(replies)), speaksFirst_(speaksFirst) {
         WSADATA data;
         WSAStartup(MAKEWORD(2, 2), &data);
         listen_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -72,13 +74,22 @@ public:
 
 private:
     void Serve() {
+        // A client that fails the test by never coming or never closing does not hang it.
+        fd_set ready;
+        FD_ZERO(&ready);
+        FD_SET(listen_, &ready);
+        timeval wait{10, 0};
+        if (select(0, &ready, nullptr, nullptr, &wait) != 1) return;
         SOCKET s = accept(listen_, nullptr, nullptr);
         if (s == INVALID_SOCKET) return;
+        DWORD recvMs = 10000;
+        setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&recvMs), sizeof recvMs);
         char buffer[4096];
         int got = 0;
-        for (const std::string& reply : replies_) {
-            if ((got = recv(s, buffer, sizeof buffer, 0)) <= 0) break;
-            received_.append(buffer, static_cast<size_t>(got));
+        for (size_t i = 0; i < replies_.size(); ++i) {
+            const std::string& reply = replies_[i];
+            if ((i > 0 || !speaksFirst_) && (got = recv(s, buffer, sizeof buffer, 0)) <= 0) break;
+            if (i > 0 || !speaksFirst_) received_.append(buffer, static_cast<size_t>(got));
             send(s, reply.data(), static_cast<int>(reply.size()), 0);
         }
         while ((got = recv(s, buffer, sizeof buffer, 0)) > 0) received_.append(buffer, static_cast<size_t>(got));
@@ -86,6 +97,7 @@ private:
     }
 
     std::vector<std::string> replies_;
+    bool speaksFirst_ = false;
     std::string received_;
     SOCKET listen_ = INVALID_SOCKET;
     uint16_t port_ = 0;
@@ -194,6 +206,48 @@ TEST_F(WireFaults, AButtonOptionIsPressedAndTheConnectionStaysInStep) {
     EXPECT_EQ(Entry<DrvSetParameter>(26)(960, "print-options="), 0);
     EXPECT_EQ(ScanOne(), 0);
     EXPECT_GT(page_.Height, 0u);
+}
+
+TEST_F(WireFaults, APageTheDriverCannotTakeOrTheDeviceCancelledIsCancelledAndEndsTheRequest) {
+    struct Case {
+        const char* what;
+        int32_t bytesPerLine, lines;
+        std::string stream;  // the data connection: no records, the end mark and the status byte
+        int32_t status;
+        const char* box;  // a part of the driver's message, or null for none
+    } cases[] = {{"larger than 256 MB", 20000, 20000, "", 3, "larger than the driver can hold"},
+                 {"cancelled at the device", 10, 10, W(-1) + '\x02', 2, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedServer data({c.stream}, true);
+        ScriptedServer control({kInitReply,
+                                // GET_DEVICES: one device, then the null entry
+                                W(sane::kGood) + W(2) + W(0) + S("test:0") + S("Noname") + S("scripted") +
+                                    S("virtual device") + W(1),
+                                W(sane::kGood) + W(0) + W(0),  // OPEN
+                                W(0),                          // no options
+                                W(sane::kGood) + W(data.Port()) + W(0x1234) + W(0),
+                                // GET_PARAMETERS: gray, last frame, bytes a line, pixels a line, lines, depth
+                                W(sane::kGood) + W(sane::kFrameGray) + W(1) + W(c.bytesPerLine) + W(c.bytesPerLine) +
+                                    W(c.lines) + W(8),
+                                W(0),    // CANCEL
+                                W(0)});  // CLOSE
+        WriteIni("Resolution=50\r\nReadTimeout=5000\r\n", control.Port());
+        ASSERT_EQ(Entry<DrvLoadSettings>(13)(&record_, "SANE"), 1);
+        ASSERT_EQ(Entry<DrvOpenScanner>(10)(GetModuleHandleA(nullptr), nullptr, "C:\\windows\\"), 1);
+        {
+            testsupport::DialogAnswerer answers;
+            if (c.box) answers.ExpectBox("SANE Network Scanner", "", IDOK);
+            EXPECT_EQ(ScanOne(), c.status);
+            ASSERT_EQ(answers.Count(), c.box ? 1u : 0u);
+            if (c.box) EXPECT_NE(answers.Record(0).text.find(c.box), std::string::npos) << answers.Record(0).text;
+        }
+        Entry<DrvCloseScanner>(12)();
+        std::string sent = control.Received();
+        size_t described = sent.find(W(sane::kGetParameters) + W(0));
+        ASSERT_NE(described, std::string::npos);
+        EXPECT_NE(sent.find(W(sane::kCancel) + W(0), described), std::string::npos);
+    }
 }
 
 using ScriptReport = SanenetTest;
