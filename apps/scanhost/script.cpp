@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sanenet_parameters.h"
+
 namespace {
 const struct {
     const char* name;
@@ -120,6 +122,8 @@ bool ParseLine(std::string rest, Step* step, std::string* why) {
             step->verb = Verb::ParamSet;
             if (!needId(LONG_MIN, LONG_MAX)) return false;
             step->text = Unquote(rest);
+            // The report shows the line: a password in it is not shown.
+            if (step->id == kParamPassword) step->source = "param set " + std::to_string(step->id) + " ***";
             return true;
         }
         if (what == "get") {

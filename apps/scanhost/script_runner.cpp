@@ -5,6 +5,7 @@
 #include "answer_hook.h"
 #include "dialog_windows.h"
 #include "report.h"
+#include "sanenet_parameters.h"
 #include "scan_host.h"
 
 namespace {
@@ -134,7 +135,9 @@ ScriptRunner::Outcome ScriptRunner::Run(const Step& step) {
             return Select(step);
         case Verb::ParamSet: {
             int32_t r = scn.SetScanParameter(step.id, step.text.c_str());
-            Print("  SCN_SetScanParameter(%d, \"%s\") = %ld", step.id, step.text.c_str(), static_cast<long>(r));
+            // A password is never printed.
+            const char* shown = step.id == kParamPassword ? "***" : step.text.c_str();
+            Print("  SCN_SetScanParameter(%d, \"%s\") = %ld", step.id, shown, static_cast<long>(r));
             return r == 0 ? Outcome::Done : Outcome::Failed;
         }
         case Verb::ParamGet:

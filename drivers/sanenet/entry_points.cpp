@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -28,6 +29,14 @@ std::vector<uint8_t> g_scannerList;
 const ScanSettings* g_moduleSettings;
 
 constexpr size_t kVersionBytes = 1024;
+
+// The device must not go on scanning a page nobody takes; telling may fail too.
+void AbortPageQuietly(const char* why) {
+    try {
+        AbortPage(why);
+    } catch (...) {
+    }
+}
 const char kDriverVersion[] = "SANE network scan driver 1.0 (network protocol 3)";
 
 template <size_t N>
@@ -98,9 +107,12 @@ int32_t WINAPI SN_ScanPage(void* page, DriverParameter* params, int32_t first) {
     (void)first;
     try {
         return ScanPage(static_cast<RasterPage*>(page));
+    } catch (const std::bad_alloc&) {
+        AbortPageQuietly("the driver has not the memory for it");
     } catch (...) {
-        return kStatusFailed;  // mostly no memory for a large page
+        AbortPageQuietly("the driver failed while taking it");
     }
+    return kStatusFailed;
 }
 
 int32_t WINAPI SN_CloseScanner(void) {

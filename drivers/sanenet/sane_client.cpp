@@ -8,9 +8,9 @@ namespace sane {
 namespace {
 
 bool ReadValue(Wire& w, int32_t type, OptionValue* value) {
-    if (type == kButton || type == kGroup) return true;
     int32_t n = 0;
     if (!w.Word(&n) || n < 0 || n > (1 << 20)) return false;
+    if (type == kButton || type == kGroup) return true;  // an array of no elements: its length only
     if (type == kString) {
         value->text.assign(static_cast<size_t>(n), '\0');
         if (n > 0 && !w.Bytes(reinterpret_cast<uint8_t*>(&value->text[0]), static_cast<size_t>(n))) return false;
@@ -25,7 +25,10 @@ bool ReadValue(Wire& w, int32_t type, OptionValue* value) {
 }
 
 void PutValue(Wire& w, const OptionDescriptor& o, const OptionValue& value) {
-    if (o.type == kButton || o.type == kGroup) return;
+    if (o.type == kButton || o.type == kGroup) {
+        w.PutWord(0);  // the empty array still travels
+        return;
+    }
     if (o.type == kString) {
         // Always the descriptor's size, terminated within it.
         size_t size = static_cast<size_t>(o.size > 0 ? o.size : 1);
@@ -124,17 +127,19 @@ int32_t Client::GetDevices(std::vector<Device>* devices) {
 }
 
 bool Client::Authorize(const std::string& resource) {
-    std::string name = resource, password = who_.password;
+    // Only the salted hash travels: without the marker the server gets no password.
     size_t marker = resource.find(kMd5Marker);
-    if (marker != std::string::npos) {
-        name = resource.substr(0, marker);
-        if (!Md5Answer(resource.substr(marker + sizeof kMd5Marker - 1), who_.password, &password)) password.clear();
+    std::string name = resource.substr(0, marker), answer;
+    if (marker != std::string::npos && who_.password) {
+        std::string password = who_.password();
+        if (!Md5Answer(resource.substr(marker + sizeof kMd5Marker - 1), password, &answer)) answer.clear();
+        SecureZeroMemory(&password[0], password.size());
     }
     wire_.PutWord(kAuthorize);
     wire_.PutString(name.c_str());
     wire_.PutString(who_.user.c_str());
-    wire_.PutString(password.c_str());
-    SecureZeroMemory(&password[0], password.size());
+    wire_.PutString(answer.c_str());
+    SecureZeroMemory(&answer[0], answer.size());
     int32_t dummy = 0;
     return wire_.Send() && wire_.Word(&dummy);
 }
@@ -222,6 +227,12 @@ int32_t Client::GetParameters(int32_t handle, Parameters* p) {
     return status;
 }
 
+bool ParametersConsistent(const Parameters& p) {
+    if (p.pixelsPerLine <= 0 || p.bytesPerLine <= 0 || p.depth <= 0 || p.depth > 16 || p.lines < -1) return false;
+    int64_t lineBytes = (static_cast<int64_t>(p.pixelsPerLine) * p.depth + 7) / 8;
+    return p.bytesPerLine >= lineBytes;
+}
+
 int32_t Client::Start(int32_t handle, uint16_t* port) {
     wire_.PutWord(kStart);
     wire_.PutWord(handle);
@@ -232,6 +243,10 @@ int32_t Client::Start(int32_t handle, uint16_t* port) {
         if (!wire_.Word(&status) || !wire_.Word(&dataPort) || !wire_.Word(&byteOrder) || !wire_.String(&resource))
             return Lost();
         if (resource.empty() || round == 1) {
+            if (status == kGood && (dataPort <= 0 || dataPort > 65535)) {
+                wire_.Fail("the server sent a malformed reply");
+                return Lost();
+            }
             *port = static_cast<uint16_t>(dataPort);
             return status;
         }

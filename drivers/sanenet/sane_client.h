@@ -35,10 +35,17 @@ struct Parameters {
     int32_t format = 0, lastFrame = 0, bytesPerLine = 0, pixelsPerLine = 0, lines = 0, depth = 0;
 };
 
-// Who the server is told is asking, and the password should it ask.
+// Whether a GET_PARAMETERS reply can describe a page: a line of pixels fits its
+// bytes, the line count is known (or -1, unknown). A reply that fails is malformed.
+bool ParametersConsistent(const Parameters& p);
+
+// The password in clear, fetched for the moment an authorization needs it.
+using PasswordSource = std::string (*)();
+
+// Who the server is told is asking, and where the password comes from should it ask.
 struct Credentials {
     std::string user;
-    std::string password;  // held only while needed; never logged
+    PasswordSource password = nullptr;  // null: no password
 };
 
 class Client {

@@ -160,13 +160,11 @@ void Wire::PutBytes(const void* data, size_t n) {
 }
 
 bool Wire::Send() {
-    if (!Connected()) {
-        out_.clear();
-        return false;
-    }
-    bool ok = SendAll(socket_, out_.data(), out_.size(), readMs_);
+    bool ok = Connected() && SendAll(socket_, out_.data(), out_.size(), readMs_);
+    // A request may have carried an authorization: no copy stays behind.
+    SecureZeroMemory(out_.data(), out_.size());
     out_.clear();
-    return ok || Fail("the connection to the server broke");
+    return ok || (Connected() && Fail("the connection to the server broke"));
 }
 
 bool Wire::Fill() {

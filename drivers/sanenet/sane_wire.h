@@ -50,9 +50,10 @@ public:
     bool Word(int32_t* value);
     bool String(std::string* text);  // the null string reads as empty
     bool Bytes(uint8_t* out, size_t n);
+    // Closes the connection with why it failed; false.
+    bool Fail(const char* why);
 
 private:
-    bool Fail(const char* why);
     bool Fill();
 
     SOCKET socket_ = INVALID_SOCKET;

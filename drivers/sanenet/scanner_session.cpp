@@ -15,8 +15,9 @@ namespace {
 constexpr size_t kReadBytes = 1024 * 1024;  // one recv; small reads cost dearly under Wine
 constexpr size_t kBlockBytes = 64 * 1024;   // blocks of a page of unknown length
 constexpr DWORD kPumpEveryMs = 50;
-// More than any page of a 32-bit process: a server that sends more is not believed.
-constexpr size_t kMaxPageBytes = 512u * 1024 * 1024;
+// As much as a 32-bit process can be sure to hold with its other memory: a larger
+// page (A4 at 1200 dpi in gray is about 140 MB) is refused, not half read.
+constexpr size_t kMaxPageBytes = 256u * 1024 * 1024;
 const char kCaption[] = "SANE Network Scanner";
 
 struct Session {
@@ -94,10 +95,9 @@ bool Connect(std::string* why) {
     if (g.client.Connected()) return true;
     g.deviceOpen = false;
     const NetSettings& s = NetConfig();
-    sane::Credentials who{s.UserName, Password()};
+    sane::Credentials who{s.UserName, Password};
     int32_t status = g.client.Connect(s.Host, static_cast<uint16_t>(s.Port), static_cast<DWORD>(s.ConnectTimeoutMs),
                                       static_cast<DWORD>(s.ReadTimeoutMs), who);
-    SecureZeroMemory(&who.password[0], who.password.size());
     if (status == sane::kConnectionLost) {
         *why = "The SANE server at " + Server() + " cannot be reached: " + g.client.Connection().Error() + ".";
         return false;
@@ -386,7 +386,7 @@ int32_t NextBlock(RasterPage* page) {
 
 // The raster as the module takes it: Group 4 for bilevel, rows of whole bytes for gray.
 bool BuildPage(const sane::Parameters& p, std::vector<uint8_t>* image, uint32_t* height) {
-    if (p.bytesPerLine <= 0 || p.pixelsPerLine <= 0) return false;
+    if (!sane::ParametersConsistent(p)) return false;
     size_t bpl = static_cast<size_t>(p.bytesPerLine);
     *height = static_cast<uint32_t>(image->size() / bpl);
     if (*height == 0) return false;
@@ -482,11 +482,26 @@ int32_t ScanPage(RasterPage* page) {
             std::to_string(params.depth) + "): choose black and white or grayscale.");
         return kStatusFailed;
     }
+    if (!sane::ParametersConsistent(params)) {
+        g.lastStart = sane::kIoError;
+        Cancel();
+        Box("The SANE server at " + Server() + " sent a malformed description of the page (" +
+            std::to_string(params.pixelsPerLine) + " pixels in " + std::to_string(params.bytesPerLine) +
+            " bytes a line, " + std::to_string(params.lines) + " lines).");
+        return kStatusFailed;
+    }
     std::vector<uint8_t> image;
     uint64_t expected = params.lines > 0 && params.bytesPerLine > 0
                             ? static_cast<uint64_t>(params.lines) * static_cast<uint64_t>(params.bytesPerLine)
                             : 0;
-    if (expected <= kMaxPageBytes) image.reserve(static_cast<size_t>(expected));
+    if (expected > kMaxPageBytes) {
+        g.lastStart = sane::kNoMem;
+        Cancel();
+        Box("The page the SANE server at " + Server() + " describes (" + std::to_string(expected) +
+            " bytes) is larger than the driver can hold: choose a lower resolution or a smaller area.");
+        return kStatusFailed;
+    }
+    image.reserve(static_cast<size_t>(expected));
     int32_t endStatus = sane::kEof;
     Read r;
     {
@@ -512,7 +527,11 @@ int32_t ScanPage(RasterPage* page) {
         DropConnection();
         return kStatusFailed;
     }
-    if (endStatus == sane::kCancelled && g.stop) return kStatusStopped;
+    if (endStatus == sane::kCancelled) {
+        // Stopped at the device as at START: no page, and nothing to tell.
+        Cancel();
+        return kStatusStopped;
+    }
     if (endStatus != sane::kEof && endStatus != sane::kGood) {
         g.lastStart = endStatus;
         DeviceFailed(endStatus);
@@ -545,6 +564,14 @@ int32_t ScanPage(RasterPage* page) {
     page->Data = g.data.data();
     page->DataSize = static_cast<uint32_t>(g.data.size());
     return kStatusPage;
+}
+
+void AbortPage(const char* why) {
+    std::vector<uint8_t>().swap(g.data);
+    g.blocksPending = false;
+    g.lastStart = sane::kIoError;
+    Cancel();
+    Box(std::string("The page from the SANE server at ") + Server() + " was given up: " + why + ".");
 }
 
 void EndPage(const RunKind& run) {

@@ -28,6 +28,9 @@ struct RunKind {
 bool OpenScanner(HWND owner);
 void CloseScanner();
 int32_t ScanPage(RasterPage* page);
+// A page request that failed under way (out of memory): its data goes, the
+// device's scan is cancelled and the driver says why.
+void AbortPage(const char* why);
 // The page's memory goes; at the end of a run the device's scan is cancelled, once.
 void EndPage(const RunKind& run);
 // CANCEL now (a page in progress stops at once); the request answers kStatusStopped.
