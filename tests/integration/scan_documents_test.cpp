@@ -96,17 +96,14 @@ protected:
     }
     // The host's records start again, as for a new host session.
     void ResetHost() {
-        HST_Reset();
-        HST_SetFrameWindow(frame_.Handle());
-        HST_SetConfigFile(dir_.Path().c_str(), "host.ini");
-        HST_SetSystemPath(dir_.Path().c_str());
+        ResetHostRecords();
         for (const FrameMessage& m : frame_.Seen(kReviewMessage)) RMM_Free(reinterpret_cast<void*>(m.lParam));
         frame_.Clear();
     }
     // The host and the driver as a new case finds them.
     void NextCase() {
         ResetHost();
-        driver_.Reset();
+        ResetDriver();
         driver_.SetRasterType(1);
         driver_.SetResult(22, 1);
     }
