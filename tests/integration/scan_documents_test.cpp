@@ -261,6 +261,12 @@ TEST_F(ScanDocuments, AWorkFileThatCannotBeSetAsideKeepsNoPageFromItsPlace) {
             else boxes.ExpectBox("Host Scan", "", IDOK);
             PressScan(dialog);
             EXPECT_EQ(boxes.Pending(), 0u);
+            // The box tells where the page is, since the work file kept the earlier document.
+            if (!c.single) {
+                ASSERT_EQ(boxes.Count(), 1u);
+                EXPECT_EQ(boxes.Record(0).text, "The scanned document could not be gathered; its first page lies in " +
+                                                     dir_.File("SCAN0004.TIF") + ".");
+            }
         }
         CloseHandle(held);
         EXPECT_EQ(Bytes(work), "earlier document");
