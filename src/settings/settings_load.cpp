@@ -111,7 +111,8 @@ int LoadScanSettings(ScanSettings* s, const char* iniFileName) {
     char module[kPathBytes] = "", moduleDir[kPathBytes] = "";
     DWORD n = GetModuleFileNameA(ModuleInstance(), module, kPathBytes - 1);
     module[n < kPathBytes ? n : kPathBytes - 1] = '\0';
-    FLR_SplitPath(module, moduleDir, nullptr);
+    // The host may keep the backslash on a split directory; the default save path has none.
+    SplitPath(module, moduleDir, nullptr, nullptr, nullptr);
 
     WritePrivateProfileStringA(kIniSection, "NeverUsed", nullptr, ini);
 

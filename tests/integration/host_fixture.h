@@ -17,19 +17,31 @@ namespace testsupport {
 class HostTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        HST_Reset();
-        ApplyHostReading();
-        HST_SetFrameWindow(frame_.Handle());
-        HST_SetConfigFile(dir_.Path().c_str(), "host.ini");
-        // Whether the host's system path ends in a backslash is the host's choice.
-        HST_SetSystemPath((dir_.Path() + (OtherHostReading() ? "\\" : "")).c_str());
-        // The driver's other reading: 0 from every entry whose result the module does not use.
-        if (OtherHostReading())
-            for (int ordinal : {9, 12, 14, 18, 19, 24}) driver_.SetResult(ordinal, 0);
+        ResetHostAndDriver();
         baseBlocks_ = HST_LiveBlocks();
         WriteIni("");
         GetCurrentDirectoryA(MAX_PATH, cwd_);
     }
+    // The host and the driver as a new host session finds them.
+    void ResetHostAndDriver() {
+        ResetHostRecords();
+        ResetDriver();
+    }
+    void ResetHostRecords() {
+        HST_Reset();
+        ApplyHostReading();
+        HST_SetFrameWindow(frame_.Handle());
+        HST_SetConfigFile(dir_.Path().c_str(), "host.ini");
+        HST_SetSystemPath(SystemPathOf(dir_.Path()).c_str());
+    }
+    void ResetDriver() {
+        driver_.Reset();
+        // The driver's other reading: 0 from every entry whose result the module does not use.
+        if (OtherHostReading())
+            for (int ordinal : {9, 12, 14, 18, 19, 24}) driver_.SetResult(ordinal, 0);
+    }
+    // Whether the host's system path ends in a backslash is the host's choice.
+    static std::string SystemPathOf(const std::string& dir) { return dir + (OtherHostReading() ? "\\" : ""); }
     // Binding makes SystemDir current; the temp directory must be free to go.
     void TearDown() override { SetCurrentDirectoryA(cwd_); }
 

@@ -19,7 +19,7 @@ protected:
         CreateDirectoryA(save_.c_str(), nullptr);
         // The system folder one below the test's own, so that ".." stays inside it.
         CreateDirectoryA(system_.c_str(), nullptr);
-        HST_SetSystemPath(system_.c_str());
+        HST_SetSystemPath(SystemPathOf(system_).c_str());
         WriteIni("AutoName=OFF\r\nFileName=PAGE\r\nReview=OFF\r\nSavePath=" + save_ +
                  "\r\nImageIgnore=ON\r\nBilevelFormat=1000\r\nBilevelSaveExt=MIL\r\n");
         HWND dialog = OpenDialog();

@@ -85,17 +85,14 @@ protected:
     }
     // The host's records start again, as for a new host session.
     void ResetHost() {
-        HST_Reset();
-        HST_SetFrameWindow(frame_.Handle());
-        HST_SetConfigFile(dir_.Path().c_str(), "host.ini");
-        HST_SetSystemPath(dir_.Path().c_str());
+        ResetHostRecords();
         for (const FrameMessage& m : frame_.Seen(kReviewMessage)) RMM_Free(reinterpret_cast<void*>(m.lParam));
         frame_.Clear();
     }
     // The host and the driver as a new case finds them.
     void NextCase() {
         ResetHost();
-        driver_.Reset();
+        ResetDriver();
         driver_.SetRasterType(1);
         driver_.SetResult(22, 1);
     }
@@ -253,6 +250,12 @@ TEST_F(ScanDocuments, AWorkFileThatCannotBeSetAsideKeepsNoPageFromItsPlace) {
             else boxes.ExpectBox("Host Scan", "", IDOK);
             PressScan(dialog);
             EXPECT_EQ(boxes.Pending(), 0u);
+            // The box tells where the page is, since the work file kept the earlier document.
+            if (!c.single) {
+                ASSERT_EQ(boxes.Count(), 1u);
+                EXPECT_EQ(boxes.Record(0).text, "The scanned document could not be gathered; its first page lies in " +
+                                                     dir_.File("SCAN0004.TIF") + ".");
+            }
         }
         CloseHandle(held);
         EXPECT_EQ(Bytes(work), "earlier document");
@@ -579,6 +582,15 @@ double SkewOf(const Image& im) {
     return deskew::EstimateSkewDegrees(page);
 }
 
+// ImageMagick's own measure of a file's first page's skew, in degrees; NaN when it gives none.
+double MagickSkewOf(const std::string& path, const char* coder = "") {
+    NativeResult r = RunNative("convert " + ShellQuote(coder + UnixPathOf(path) + "[0]") +
+                               " -deskew 40% -format '%[deskew:angle]' info:");
+    double angle = 0;
+    if (!r.ran || r.exitCode != 0 || sscanf(r.out.c_str(), "%lf", &angle) != 1) return std::nan("");
+    return angle;
+}
+
 // Opens the page's file for reading only, sharing nothing but reading, as soon as the scan dialog shows the
 // next name, that is after the page was accepted and before it is deskewed.
 struct PageHolder {
@@ -604,6 +616,8 @@ TEST_F(ScanDocuments, DeskewLevelsAPageTurnedByThreeDegrees) {
     ASSERT_TRUE(made.ran) << made.why;
     ASSERT_EQ(made.exitCode, 0) << made.err;
     Image page = ReadPbm(Bytes(turned));
+    // Judged by ImageMagick as well as by the module's own estimator.
+    EXPECT_NEAR(std::fabs(MagickSkewOf(turned)), 3.0, 0.3);
     DeleteFileA(turned.c_str());
     ASSERT_GT(page.width, 0u);
     double before = SkewOf(page);
@@ -632,6 +646,7 @@ TEST_F(ScanDocuments, DeskewLevelsAPageTurnedByThreeDegrees) {
         ASSERT_EQ(level.width, page.width);
         ASSERT_EQ(level.height, page.height);
         EXPECT_LT(std::fabs(SkewOf(level)), 0.3) << "skew before " << before;
+        EXPECT_LT(std::fabs(MagickSkewOf(dir_.File(c.file), c.coder)), 0.5);
         EXPECT_EQ(Host().NotifyPages, 1);
         EXPECT_EQ(ErrorLines(), "");
         EXPECT_EQ(Close(), 0);

@@ -312,7 +312,7 @@ TEST_F(ScanRunFaults, FullOrReadOnlyDiskLosesNoEarlierDocumentAndLeavesNoPartial
         EXPECT_EQ(Host().NotifyCalls, notified);
         EXPECT_TRUE(frame_.Seen(kReviewMessage).empty());
         EXPECT_EQ(Close(), 0);
-        driver_.Reset();
+        ResetDriver();
         driver_.SetRasterType(1);
         driver_.SetResult(22, 1);
     }

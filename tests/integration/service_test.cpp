@@ -215,7 +215,7 @@ TEST_F(Service, TemplateByNumberThenByScannerType) {
     ASSERT_EQ(Open(), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        driver_.Reset();
+        ResetDriver();
         WriteIni(std::string("ScannerType=") + c.type + "\r\nDialogTemplate=" + std::to_string(c.number) + "\r\n");
         ScanResultRecord result;
         ASSERT_EQ(mod_.OnScan(&result, driver_.Module(), nullptr), 1);
@@ -405,7 +405,7 @@ TEST_F(Service, VersionTextsFromTheDriverOrUnknown) {
     ASSERT_EQ(Close(&result), 0);
 
     driver_.SetVersionTexts("Test driver 2.5", "Test scanner firmware 7");
-    driver_.Reset();
+    ResetDriver();
     driver_.SetVersionTexts("Test driver 2.5", "Test scanner firmware 7");
     std::string buffer(2048, 'X');
     EXPECT_EQ(mod_.GetCurrentScanVersion(&buffer[0]), 0);

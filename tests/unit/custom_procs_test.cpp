@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -301,6 +302,9 @@ TEST_F(CustomProcs, BatchProgramsRefuseInterpreterCharactersAndProgramsGetThemEx
     ScopedEnv title("TITLEWIN_TITLE", "Viewer - SPECIAL");
     ScopedEnv show("TITLEWIN_SHOW_MS", "300");
     const char* const documents[] = {"x&VIEWER.EXE&y", "R&D", "50%OS%", "A|B", "A<B", "A>B", "A^B"};
+    // A program the refused phase started by mistake records here; judged once the accepted runs are done.
+    std::string refusedRecord = dir_.File("refused.txt");
+    auto refused = std::make_unique<ScopedEnv>("TITLEWIN_RECORD", refusedRecord);
     for (const char* module : {"VIEWER.BAT", "viewer.cmd"}) {
         if (std::string(module) == "viewer.cmd") ASSERT_TRUE(CopyFileA(batch.c_str(), (systemDir_ + "\\VIEWER.CMD").c_str(), FALSE));
         for (const char* document : documents) {
@@ -317,9 +321,7 @@ TEST_F(CustomProcs, BatchProgramsRefuseInterpreterCharactersAndProgramsGetThemEx
             EXPECT_EQ(LogEntries(), std::vector<std::string>{message});
         }
     }
-    // Nothing was started: a program started by mistake would have recorded by now.
-    Sleep(500);
-    EXPECT_FALSE(testsupport::FileExists(winRecord_));
+    refused.reset();
     // A plain name runs through the batch file; a program gets every name exact.
     Set(kAccept, "VIEWER.BAT", "Viewer");
     DeleteFileA(winRecord_.c_str());
@@ -338,6 +340,8 @@ TEST_F(CustomProcs, BatchProgramsRefuseInterpreterCharactersAndProgramsGetThemEx
         EXPECT_TRUE(HasLine(lines, "argc=4"));
         EXPECT_TRUE(HasLine(lines, "argv1=" + fullPath)) << (lines.empty() ? "" : lines[0]);
     }
+    // Nothing was started by the refused commands.
+    EXPECT_FALSE(testsupport::FileExists(refusedRecord));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "settings/settings.h"
 #include "support/copy_text.h"
 #include "support/mem_blocks.h"
+#include "host_reading.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ class FormatList : public ::testing::Test {
 protected:
     void SetUp() override {
         HST_Reset();
+        testsupport::ApplyHostReading();
         memset(&Settings(), 0, sizeof(ScanSettings));
         ScanSettings& s = Settings();
         s.CurrentRasterType = 1;
@@ -235,6 +237,7 @@ TEST_F(FormatList, DamagedHostChainGivesTheBuiltInList) {
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.what);
         HST_Reset();
+        testsupport::ApplyHostReading();
         char* first = FirstNode();
         ASSERT_NE(first, nullptr);
         d.apply(first);

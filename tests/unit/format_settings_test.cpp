@@ -20,6 +20,7 @@
 #include "settings/settings.h"
 #include "support/copy_text.h"
 #include "test_driver.h"
+#include "host_reading.h"
 
 using testsupport::DialogAnswerer;
 using testsupport::TestDriver;
@@ -74,6 +75,7 @@ class FormatSettings : public ::testing::Test {
 protected:
     void SetUp() override {
         HST_Reset();
+        testsupport::ApplyHostReading();
         memset(&Settings(), 0, sizeof(ScanSettings));
         ScanSettings& s = Settings();
         s.ImageIgnore = 1;  // the built-in list unless a test offers the host's

@@ -17,6 +17,7 @@
 #include "support/copy_text.h"
 #include "support/log.h"
 #include "temp_files.h"
+#include "host_reading.h"
 
 namespace procs {
 
@@ -90,6 +91,7 @@ protected:
         ASSERT_TRUE(dir_.Ok());
         ASSERT_NE(HostFrame(), nullptr);
         HST_Reset();
+        testsupport::ApplyHostReading();
         memset(&Settings(), 0, sizeof(ScanSettings));
         testsupport::WriteTextFile(ini_, "[Scan]\r\n");
         testsupport::FlushProfileCache(ini_);

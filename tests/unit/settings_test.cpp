@@ -7,6 +7,7 @@
 #include "host_control.h"
 #include "settings/settings.h"
 #include "temp_files.h"
+#include "host_reading.h"
 
 using testsupport::DialogAnswerer;
 using testsupport::FlushProfileCache;
@@ -22,6 +23,7 @@ class Settings_ : public ::testing::Test {
 protected:
     void SetUp() override {
         HST_Reset();
+        testsupport::ApplyHostReading();
         memset(&Settings(), 0, sizeof(ScanSettings));
     }
     // Loads the record from an INI file holding `body` under [Scan].
