@@ -18,8 +18,19 @@ struct NamingFields {
     char TemplateValues[sizeof ScanSettings::TemplateValues];
 };
 NamingFields NamingFieldsOf(const ScanSettings* s);
-// Writes only the naming keys whose value differs from before.
+// Writes only the naming keys whose value differs from before; while a
+// TemplateValuesAtRunEnd lives, TemplateValues is left to its end.
 int SaveNamingChanges(const ScanSettings* s, const NamingFields& before);
+// For the length of a scan run: each key written rewrites the whole INI file,
+// and TemplateValues follows from FileName and FileTemplate, which a page's
+// step writes anyway, so it is written once, when the run ends.
+class TemplateValuesAtRunEnd {
+public:
+    explicit TemplateValuesAtRunEnd(const ScanSettings* s);
+    ~TemplateValuesAtRunEnd();
+    TemplateValuesAtRunEnd(const TemplateValuesAtRunEnd&) = delete;
+    TemplateValuesAtRunEnd& operator=(const TemplateValuesAtRunEnd&) = delete;
+};
 
 int SwitchValue(const char* text);
 // The module's file name with ".INI", as found on the search path or beside the module.

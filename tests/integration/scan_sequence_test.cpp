@@ -43,6 +43,7 @@ TEST_F(ScanRun, OnePageWithAutoNameBecomesOneFileAndTheNameMovesOn) {
     EXPECT_EQ(host.NotifyCalls, 1);
     EXPECT_EQ(host.NotifyPages, 1);
     EXPECT_EQ(IniValue("FileName"), "scan0005");
+    EXPECT_EQ(IniValue("TemplateValues"), "0005");
     char name[64];
     GetDlgItemTextA(dialog, 10006, name, sizeof name);
     EXPECT_STREQ(name, "scan0005.MIL");
@@ -72,6 +73,9 @@ TEST_F(ScanRun, BatchMakesOneDocumentPerPageUntilTheFeederIsEmpty) {
     }
     EXPECT_FALSE(FileExists(dir_.File("SCAN0007.MIL")));
     EXPECT_EQ(Host().NotifyCalls, 3);  // three documents; the empty feeder is none
+    // The run has ended: both naming keys name the next page.
+    EXPECT_EQ(IniValue("FileName"), "scan0007");
+    EXPECT_EQ(IniValue("TemplateValues"), "0007");
     EXPECT_EQ(Close(), 0);
 }
 

@@ -388,6 +388,15 @@ protected:
         CopyText(Settings().SavePath, dir_.Path().c_str());
         SetMessageContext(nullptr, owner_.Handle(), StringId(IDS_MESSAGE_CAPTION));
     }
+    // Automatic naming at the given name, template and values.
+    ScanSettings& Naming(const char* name, const char* tmpl, const char* values) {
+        ScanSettings& s = Settings();
+        s.AutoName = 1;
+        CopyText(s.FileName, name);
+        CopyText(s.FileTemplate, tmpl);
+        CopyText(s.TemplateValues, values);
+        return s;
+    }
     std::string Ini(const char* key) {
         FlushProfileCache(ini_);
         char v[64];
@@ -400,11 +409,7 @@ protected:
 };
 
 TEST_F(AutoNaming, HandsOutTheNameAndAdvancesIt) {
-    ScanSettings& s = Settings();
-    s.AutoName = 1;
-    strcpy(s.FileName, "SCAN0000");
-    strcpy(s.FileTemplate, "SCAN####");
-    strcpy(s.TemplateValues, "0000");
+    ScanSettings& s = Naming("SCAN0000", "SCAN####", "0000");
     char out[129] = "";
     EXPECT_EQ(NextAutoName(1, out), 1);
     EXPECT_STREQ(out, "SCAN0000");
@@ -426,17 +431,38 @@ TEST_F(AutoNaming, OnlyTheKeysThatChangedAreWritten) {
         SCOPED_TRACE(c.tmpl);
         for (const char* key : {"FileName", "FileTemplate", "TemplateValues"})
             WritePrivateProfileStringA("Scan", key, "marker", ini_.c_str());
-        ScanSettings& s = Settings();
-        s.AutoName = 1;
-        strcpy(s.FileName, "scan0004");
-        strcpy(s.FileTemplate, c.tmpl);
-        strcpy(s.TemplateValues, "0004");
+        Naming("scan0004", c.tmpl, "0004");
         char out[129] = "";
         ASSERT_EQ(NextAutoName(1, out), 1);
         EXPECT_EQ(Ini("FileName"), "scan0005");
         EXPECT_EQ(Ini("TemplateValues"), "0005");
         EXPECT_EQ(Ini("FileTemplate"), c.written);
     }
+}
+
+// Within a run every step writes FileName; TemplateValues, which follows from it,
+// is written once, with the run's last value, when the run ends.
+TEST_F(AutoNaming, ARunWritesTemplateValuesWhenItEnds) {
+    ScanSettings& s = Naming("scan0004", "scan####", "0004");
+    WritePrivateProfileStringA("Scan", "TemplateValues", "0004", ini_.c_str());
+    char out[129] = "";
+    {
+        TemplateValuesAtRunEnd run(&s);
+        for (const char* next : {"scan0005", "scan0006", "scan0007"}) {
+            ASSERT_EQ(NextAutoName(1, out), 1);
+            EXPECT_EQ(Ini("FileName"), next);
+            EXPECT_EQ(Ini("TemplateValues"), "0004");
+        }
+    }
+    EXPECT_EQ(Ini("TemplateValues"), "0007");
+    // After the run a step writes both again.
+    ASSERT_EQ(NextAutoName(1, out), 1);
+    EXPECT_EQ(Ini("FileName"), "scan0008");
+    EXPECT_EQ(Ini("TemplateValues"), "0008");
+    // A run without a step leaves the key as it is.
+    WritePrivateProfileStringA("Scan", "TemplateValues", "marker", ini_.c_str());
+    { TemplateValuesAtRunEnd run(&s); }
+    EXPECT_EQ(Ini("TemplateValues"), "marker");
 }
 
 TEST_F(AutoNaming, FailedStepRestoresTheName) {
