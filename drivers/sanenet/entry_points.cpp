@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "abi/raster_types.h"
 #include "driver/driver_records.h"
 #include "raster/raster_page.h"
 #include "sane_protocol.h"
@@ -197,7 +198,7 @@ LRESULT WINAPI SN_ScanOptionsHook(HWND dialog, UINT message, WPARAM wParam, LPAR
 
 int32_t WINAPI SN_GetRasterType(int32_t* rasterType) {
     if (!rasterType) return 0;
-    *rasterType = NetConfig().Mode == kModeBilevel ? 1 : 2;
+    *rasterType = NetConfig().Mode == kModeBilevel ? kRasterBilevel : kRasterGrayscale;
     return 1;
 }
 

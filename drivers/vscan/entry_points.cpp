@@ -6,6 +6,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "abi/raster_types.h"
 #include "driver/driver_records.h"
 #include "driver_dialogs.h"
 #include "driver_parameters.h"
@@ -147,7 +148,7 @@ LRESULT WINAPI VS_ScanOptionsHook(HWND dialog, UINT message, WPARAM wParam, LPAR
 
 int32_t WINAPI VS_GetRasterType(int32_t* rasterType) {
     if (!rasterType) return 0;
-    *rasterType = Settings().Color == kColorBilevel ? 1 : 2;
+    *rasterType = Settings().Color == kColorBilevel ? kRasterBilevel : kRasterGrayscale;
     return 1;
 }
 
