@@ -95,6 +95,15 @@ bool Client::ReadReply(Fields fields) {
     return Authorize(resource) && fields(&again);
 }
 
+bool Client::ReadListLength(int32_t* n) {
+    if (!wire_.Word(n)) return false;
+    if (*n < 0 || *n > 4096) {
+        wire_.Close();
+        return false;
+    }
+    return true;
+}
+
 int32_t Client::HandleCall(Rpc procedure, int32_t handle) {
     wire_.PutWord(procedure);
     wire_.PutWord(handle);
@@ -127,11 +136,7 @@ int32_t Client::GetDevices(std::vector<Device>* devices) {
     devices->clear();
     wire_.PutWord(kGetDevices);
     int32_t status = 0, n = 0;
-    if (!wire_.Send() || !wire_.Word(&status) || !wire_.Word(&n)) return Lost();
-    if (n < 0 || n > 4096) {
-        wire_.Close();
-        return Lost();
-    }
+    if (!wire_.Send() || !wire_.Word(&status) || !ReadListLength(&n)) return Lost();
     for (int32_t i = 0; i < n; ++i) {
         int32_t isNull = 0;
         if (!wire_.Word(&isNull)) return Lost();
@@ -180,11 +185,7 @@ int32_t Client::GetOptions(int32_t handle, std::vector<OptionDescriptor>* option
     wire_.PutWord(kGetOptionDescriptors);
     wire_.PutWord(handle);
     int32_t n = 0;
-    if (!wire_.Send() || !wire_.Word(&n)) return Lost();
-    if (n < 0 || n > 4096) {
-        wire_.Close();
-        return Lost();
-    }
+    if (!wire_.Send() || !ReadListLength(&n)) return Lost();
     for (int32_t i = 0; i < n; ++i) {
         int32_t isNull = 0;
         OptionDescriptor o;

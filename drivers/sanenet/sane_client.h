@@ -78,6 +78,8 @@ private:
     template <class Fields>
     bool ReadReply(Fields fields);
     bool Authorize(const std::string& resource);
+    // The length of a device or option list; one no server sends ends the connection.
+    bool ReadListLength(int32_t* n);
     // A procedure on a handle whose reply is one word that says nothing.
     int32_t HandleCall(Rpc procedure, int32_t handle);
     int32_t Lost() { return kConnectionLost; }
