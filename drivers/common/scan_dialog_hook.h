@@ -1,6 +1,7 @@
 // The skeleton of a driver's scan dialog hook (ordinal 17): which scan dialog
-// is open, and the guard that keeps the hook's own writes into controls from
-// being taken for user input. Each driver DLL holds its own state.
+// is open, the guard that keeps the hook's own writes into controls from
+// being taken for user input, and the conventions both sides of the dialog
+// keep. Each driver DLL holds its own state.
 #pragma once
 #include <windows.h>
 
@@ -9,10 +10,15 @@ struct ScanDialogHandlers {
     bool (*command)(HWND dialog, int id, UINT code);  // true when the driver handled it
 };
 
+// OK is taken here for every driver: it closes the dialog as its close box does.
 LRESULT RunScanDialogHook(const ScanDialogHandlers& handlers, HWND dialog, UINT message, WPARAM wParam,
                           LPARAM lParam);
 // The open scan dialog, null when none.
 HWND ScanDialogWindow();
+// The open scan dialog shows the settings again after a change made elsewhere.
+void RefreshScanDialog();
+// Tells the module that the raster type of the coming pages may have changed.
+void NotifyRasterTypeChange(HWND dialog);
 
 // While one lives, commands the controls send are the driver's own doing.
 class FillingGuard {

@@ -11,7 +11,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "abi/raster_types.h"
 #include "driver/driver_records.h"
+#include "driver_info.h"
+#include "field_text.h"
 #include "raster/raster_page.h"
 #include "sane_protocol.h"
 #include "sanenet_dialogs.h"
@@ -38,13 +41,6 @@ void AbortPageQuietly(const char* why) {
     }
 }
 const char kDriverVersion[] = "SANE network scan driver 1.0 (network protocol 3)";
-
-template <size_t N>
-void FieldText(char (&dst)[N], const char (&field)[N]) {
-    size_t n = strnlen(field, N - 1);
-    memcpy(dst, field, n);
-    dst[n] = '\0';
-}
 
 void FillScannerList() {
     const std::vector<sane::Device>& devices = KnownDevices();
@@ -76,18 +72,14 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 int32_t WINAPI SN_GetInfo(DriverInfo* info) {
     if (!info) return 0;
     try {
-        memset(info, 0, sizeof *info);
         FillScannerList();
-        // Driver-owned bytes: the driver's name, then the number of list entries.
-        CopyTextN(reinterpret_cast<char*>(info->DriverOwned), sizeof info->DriverOwned, "SANE Network Scanner");
         uint16_t count = static_cast<uint16_t>(g_scannerList.size() / kScannerEntryBytes);
-        memcpy(info->DriverOwned2, &count, sizeof count);
-        info->ScannerList = g_scannerList.data();
         int current = CurrentDeviceIndex();
-        info->CurrentScanner = static_cast<uint16_t>(current < count ? current : 0);
-        info->ResourceModule = g_instance;
+        FillDriverInfo(info, "SANE Network Scanner", g_scannerList.data(), count,
+                       static_cast<uint16_t>(current < count ? current : 0), g_instance);
         return 1;
     } catch (...) {
+        memset(info, 0, sizeof *info);  // the module reads the record whatever the answer
         return 0;
     }
 }
@@ -197,7 +189,7 @@ LRESULT WINAPI SN_ScanOptionsHook(HWND dialog, UINT message, WPARAM wParam, LPAR
 
 int32_t WINAPI SN_GetRasterType(int32_t* rasterType) {
     if (!rasterType) return 0;
-    *rasterType = NetConfig().Mode == kModeBilevel ? 1 : 2;
+    *rasterType = NetConfig().Mode == kModeBilevel ? kRasterBilevel : kRasterGrayscale;
     return 1;
 }
 

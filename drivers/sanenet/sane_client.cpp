@@ -85,6 +85,33 @@ bool ReadDescriptor(Wire& w, OptionDescriptor* o) {
 
 }  // namespace
 
+template <class Fields>
+bool Client::ReadReply(Fields fields) {
+    std::string resource;
+    if (!fields(&resource)) return false;
+    if (resource.empty()) return true;
+    // Answered once: the reply after AUTHORIZE stands, whatever it names.
+    std::string again;
+    return Authorize(resource) && fields(&again);
+}
+
+bool Client::ReadListLength(int32_t* n) {
+    if (!wire_.Word(n)) return false;
+    if (*n < 0 || *n > 4096) {
+        wire_.Close();
+        return false;
+    }
+    return true;
+}
+
+int32_t Client::HandleCall(Rpc procedure, int32_t handle) {
+    wire_.PutWord(procedure);
+    wire_.PutWord(handle);
+    int32_t dummy = 0;
+    if (!wire_.Send() || !wire_.Word(&dummy)) return Lost();
+    return kGood;
+}
+
 int32_t Client::Connect(const char* host, uint16_t port, DWORD connectMs, DWORD readMs, const Credentials& who) {
     who_ = who;
     if (!wire_.Connect(host, port, connectMs, readMs)) return Lost();
@@ -109,11 +136,7 @@ int32_t Client::GetDevices(std::vector<Device>* devices) {
     devices->clear();
     wire_.PutWord(kGetDevices);
     int32_t status = 0, n = 0;
-    if (!wire_.Send() || !wire_.Word(&status) || !wire_.Word(&n)) return Lost();
-    if (n < 0 || n > 4096) {
-        wire_.Close();
-        return Lost();
-    }
+    if (!wire_.Send() || !wire_.Word(&status) || !ReadListLength(&n)) return Lost();
     for (int32_t i = 0; i < n; ++i) {
         int32_t isNull = 0;
         if (!wire_.Word(&isNull)) return Lost();
@@ -147,35 +170,22 @@ bool Client::Authorize(const std::string& resource) {
 int32_t Client::Open(const char* device, int32_t* handle) {
     wire_.PutWord(kOpen);
     wire_.PutString(device);
-    if (!wire_.Send()) return Lost();
-    for (int round = 0; round < 2; ++round) {
-        int32_t status = 0;
-        std::string resource;
-        if (!wire_.Word(&status) || !wire_.Word(handle) || !wire_.String(&resource)) return Lost();
-        if (resource.empty() || round == 1) return status;
-        if (!Authorize(resource)) return Lost();
-    }
-    return Lost();
+    int32_t status = 0;
+    auto fields = [&](std::string* resource) {
+        return wire_.Word(&status) && wire_.Word(handle) && wire_.String(resource);
+    };
+    if (!wire_.Send() || !ReadReply(fields)) return Lost();
+    return status;
 }
 
-int32_t Client::Close(int32_t handle) {
-    wire_.PutWord(kClose);
-    wire_.PutWord(handle);
-    int32_t dummy = 0;
-    if (!wire_.Send() || !wire_.Word(&dummy)) return Lost();
-    return kGood;
-}
+int32_t Client::Close(int32_t handle) { return HandleCall(kClose, handle); }
 
 int32_t Client::GetOptions(int32_t handle, std::vector<OptionDescriptor>* options) {
     options->clear();
     wire_.PutWord(kGetOptionDescriptors);
     wire_.PutWord(handle);
     int32_t n = 0;
-    if (!wire_.Send() || !wire_.Word(&n)) return Lost();
-    if (n < 0 || n > 4096) {
-        wire_.Close();
-        return Lost();
-    }
+    if (!wire_.Send() || !ReadListLength(&n)) return Lost();
     for (int32_t i = 0; i < n; ++i) {
         int32_t isNull = 0;
         OptionDescriptor o;
@@ -198,22 +208,18 @@ int32_t Client::Control(int32_t handle, int32_t index, int32_t action, const Opt
     wire_.PutWord(option.type);
     wire_.PutWord(option.size);
     PutValue(wire_, option, *value);
-    if (!wire_.Send()) return Lost();
-    for (int round = 0; round < 2; ++round) {
-        int32_t status = 0, flags = 0, type = 0, size = 0;
-        std::string resource;
-        OptionValue got;
-        if (!wire_.Word(&status) || !wire_.Word(&flags) || !wire_.Word(&type) || !wire_.Word(&size) ||
-            !ReadValue(wire_, type, &got) || !wire_.String(&resource))
-            return Lost();
-        if (resource.empty() || round == 1) {
-            if (info) *info = flags;
-            if (status == kGood) *value = got;
-            return status;
-        }
-        if (!Authorize(resource)) return Lost();
-    }
-    return Lost();
+    int32_t status = 0, flags = 0;
+    OptionValue got;
+    auto fields = [&](std::string* resource) {
+        int32_t type = 0, size = 0;
+        got = OptionValue();  // nothing of a reply before AUTHORIZE
+        return wire_.Word(&status) && wire_.Word(&flags) && wire_.Word(&type) && wire_.Word(&size) &&
+               ReadValue(wire_, type, &got) && wire_.String(resource);
+    };
+    if (!wire_.Send() || !ReadReply(fields)) return Lost();
+    if (info) *info = flags;
+    if (status == kGood) *value = got;
+    return status;
 }
 
 int32_t Client::GetParameters(int32_t handle, Parameters* p) {
@@ -236,32 +242,21 @@ bool ParametersConsistent(const Parameters& p) {
 int32_t Client::Start(int32_t handle, uint16_t* port) {
     wire_.PutWord(kStart);
     wire_.PutWord(handle);
-    if (!wire_.Send()) return Lost();
-    for (int round = 0; round < 2; ++round) {
-        int32_t status = 0, dataPort = 0, byteOrder = 0;
-        std::string resource;
-        if (!wire_.Word(&status) || !wire_.Word(&dataPort) || !wire_.Word(&byteOrder) || !wire_.String(&resource))
-            return Lost();
-        if (resource.empty() || round == 1) {
-            if (status == kGood && (dataPort <= 0 || dataPort > 65535)) {
-                wire_.Fail("the server sent a malformed reply");
-                return Lost();
-            }
-            *port = static_cast<uint16_t>(dataPort);
-            return status;
-        }
-        if (!Authorize(resource)) return Lost();
+    int32_t status = 0, dataPort = 0;
+    auto fields = [&](std::string* resource) {
+        int32_t byteOrder = 0;
+        return wire_.Word(&status) && wire_.Word(&dataPort) && wire_.Word(&byteOrder) && wire_.String(resource);
+    };
+    if (!wire_.Send() || !ReadReply(fields)) return Lost();
+    if (status == kGood && (dataPort <= 0 || dataPort > 65535)) {
+        wire_.Fail("the server sent a malformed reply");
+        return Lost();
     }
-    return Lost();
+    *port = static_cast<uint16_t>(dataPort);
+    return status;
 }
 
-int32_t Client::Cancel(int32_t handle) {
-    wire_.PutWord(kCancel);
-    wire_.PutWord(handle);
-    int32_t dummy = 0;
-    if (!wire_.Send() || !wire_.Word(&dummy)) return Lost();
-    return kGood;
-}
+int32_t Client::Cancel(int32_t handle) { return HandleCall(kCancel, handle); }
 
 bool Md5Answer(const std::string& salt, const std::string& password, std::string* answer) {
     HCRYPTPROV provider = 0;

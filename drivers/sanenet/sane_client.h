@@ -72,8 +72,16 @@ public:
     int32_t Cancel(int32_t handle);
 
 private:
-    // A reply naming a resource to authorize: AUTHORIZE, then the reply comes again.
+    // A reply whose `fields` (its words, then its resource into the string)
+    // name a resource to authorize: AUTHORIZE, then the reply comes again.
+    // False when the connection failed.
+    template <class Fields>
+    bool ReadReply(Fields fields);
     bool Authorize(const std::string& resource);
+    // The length of a device or option list; one no server sends ends the connection.
+    bool ReadListLength(int32_t* n);
+    // A procedure on a handle whose reply is one word that says nothing.
+    int32_t HandleCall(Rpc procedure, int32_t handle);
     int32_t Lost() { return kConnectionLost; }
 
     Wire wire_;

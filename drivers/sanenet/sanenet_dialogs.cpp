@@ -158,20 +158,11 @@ bool OnScanDialogCommand(HWND dialog, int id, UINT code) {
             FillScanDialog(dialog);
         }
         InvalidateOptions();
-        if (id == IDC_COLOR) {
-            // The module takes a notification of this control as "the raster type may have changed".
-            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_SCANNER, CBN_SELCHANGE),
-                         reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_SCANNER)));
-        }
+        if (id == IDC_COLOR) NotifyRasterTypeChange(dialog);
         return true;
     }
     if (code == BN_CLICKED && id == IDC_SETUP) {
         ShowSetupOptions(dialog);
-        return true;
-    }
-    if (code == BN_CLICKED && id == IDOK) {
-        // Done: close as the window's close box does, so the module ends the scan run.
-        PostMessageA(dialog, WM_CLOSE, 0, 0);
         return true;
     }
     return false;
@@ -298,8 +289,4 @@ LRESULT SetupOptionsHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
         }
     }
     return FALSE;
-}
-
-void RefreshScanDialog() {
-    if (HWND dialog = ScanDialogWindow()) FillScanDialog(dialog);
 }

@@ -3,8 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include "scan_dialog_hook.h"  // RefreshScanDialog
+
 LRESULT ScanDialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ScanOptionsHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SetupOptionsHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-// The open scan dialog shows the settings again.
-void RefreshScanDialog();

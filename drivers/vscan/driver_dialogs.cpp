@@ -59,9 +59,7 @@ bool OnListChanged(HWND dialog, const ListControl& c) {
         FillCombo(dialog, IDC_RESOLUTION, Choice::Resolution, Settings());
     } else if (c.Control == IDC_COLOR) {
         EnableBilevelControls(dialog, Settings());
-        // The module takes a notification of the driver control as "the raster type may have changed".
-        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_SCANNER, CBN_SELCHANGE),
-                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_SCANNER)));
+        NotifyRasterTypeChange(dialog);
     }
     return true;
 }
@@ -113,10 +111,6 @@ bool OnScanDialogCommand(HWND dialog, int id, UINT code) {
             return true;
         }
         case IDC_END_DOCUMENT: RequestEndOfDocument(); return true;
-        case IDOK:
-            // Done: close as the window's close box does, so the module ends the scan run.
-            PostMessageA(dialog, WM_CLOSE, 0, 0);
-            return true;
     }
     return false;
 }
@@ -208,8 +202,4 @@ LRESULT SetupOptionsHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
             return FALSE;
     }
     return FALSE;
-}
-
-void RefreshScanDialog() {
-    if (HWND dialog = ScanDialogWindow()) FillScanDialog(dialog);
 }

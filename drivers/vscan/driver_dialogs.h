@@ -4,11 +4,8 @@
 #pragma once
 #include <windows.h>
 
-#include "scan_dialog_hook.h"  // ScanDialogWindow: the scan dialog while it exists, else null
+#include "scan_dialog_hook.h"  // ScanDialogWindow, RefreshScanDialog
 
 LRESULT ScanDialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ScanOptionsHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SetupOptionsHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-
-// Shows the settings again in the open scan dialog after a change made elsewhere.
-void RefreshScanDialog();

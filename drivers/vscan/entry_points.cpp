@@ -3,13 +3,15 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstring>
 #include <type_traits>
 
+#include "abi/raster_types.h"
 #include "driver/driver_records.h"
 #include "driver_dialogs.h"
+#include "driver_info.h"
 #include "driver_parameters.h"
 #include "driver_settings.h"
+#include "field_text.h"
 #include "page_delivery.h"
 #include "raster/raster_page.h"
 #include "settings/scan_settings.h"
@@ -21,14 +23,6 @@ HINSTANCE g_instance;
 uint8_t g_scannerList[kScannerCount][kScannerEntryBytes];
 
 constexpr size_t kVersionBytes = 1024;
-
-// A text field of the record, which need not be terminated.
-template <size_t N>
-void FieldText(char (&dst)[N], const char (&field)[N]) {
-    size_t n = strnlen(field, N - 1);
-    memcpy(dst, field, n);
-    dst[n] = '\0';
-}
 
 void TakeRotation(const ScanSettings* record) {
     VirtualSettings s = Settings();
@@ -47,17 +41,11 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 
 int32_t WINAPI VS_GetInfo(DriverInfo* info) {
     if (!info) return 0;
-    memset(info, 0, sizeof *info);
     for (int i = 0; i < kScannerCount; ++i)
         CopyTextN(reinterpret_cast<char*>(g_scannerList[i] + kScannerEntryText), kScannerEntryBytes - kScannerEntryText,
                   ScannerName(i));
-    // Driver-owned bytes: the driver's name, then the number of list entries.
-    CopyTextN(reinterpret_cast<char*>(info->DriverOwned), sizeof info->DriverOwned, "Virtual Scanner");
-    uint16_t count = kScannerCount;
-    memcpy(info->DriverOwned2, &count, sizeof count);
-    info->ScannerList = g_scannerList;
-    info->CurrentScanner = static_cast<uint16_t>(Settings().Scanner);
-    info->ResourceModule = g_instance;
+    FillDriverInfo(info, "Virtual Scanner", g_scannerList, kScannerCount, static_cast<uint16_t>(Settings().Scanner),
+                   g_instance);
     return 1;
 }
 
@@ -147,7 +135,7 @@ LRESULT WINAPI VS_ScanOptionsHook(HWND dialog, UINT message, WPARAM wParam, LPAR
 
 int32_t WINAPI VS_GetRasterType(int32_t* rasterType) {
     if (!rasterType) return 0;
-    *rasterType = Settings().Color == kColorBilevel ? 1 : 2;
+    *rasterType = Settings().Color == kColorBilevel ? kRasterBilevel : kRasterGrayscale;
     return 1;
 }
 

@@ -1,5 +1,6 @@
 #include "raster_type.h"
 
+#include "abi/raster_types.h"
 #include "scan_driver.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
@@ -9,10 +10,10 @@ void UpdateRasterType() {
     if (!DriverTable().GetRasterType(&type)) return;
     ScanSettings& s = Settings();
     s.CurrentRasterType = type;
-    if (type == 1) {
+    if (type == kRasterBilevel) {
         s.CurrentRasterFormat = s.BilevelFormat;
         CopyText(s.CurrentSaveExt, s.BilevelSaveExt);
-    } else if (type == 2) {
+    } else if (type == kRasterGrayscale) {
         s.CurrentRasterFormat = s.GrayscaleFormat;
         CopyText(s.CurrentSaveExt, s.GrayscaleSaveExt);
     }

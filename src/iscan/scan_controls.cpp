@@ -31,7 +31,7 @@ void UpdateScanControls() {
     for (int id : {IDC_FILE_NAME, IDC_SAVE_PATH, IDC_FILE_FORMAT}) EnableControl(dialog, id, idle);
     if (idle) {
         if (Settings().Multipage) {
-            SetScanParameter(kParamFileFormat, "TIFF LSB - CCITT G4");
+            SetScanParameter(kParamFileFormat, TEXT_FMT_G4_NAME);
             EnableControl(dialog, IDC_FILE_FORMAT, 0);
         } else {
             EnableControl(dialog, IDC_FILE_FORMAT, 1);

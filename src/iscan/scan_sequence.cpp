@@ -288,7 +288,7 @@ int StartScanRun() {
                 if (s.Multipage) continue;
                 break;
             }
-            if (s.Multipage && r == 7) {
+            if (s.Multipage && r == kStatusEndOfDocument) {
                 r = 0;
                 break;
             }

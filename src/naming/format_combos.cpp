@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "abi/raster_types.h"
 #include "format_settings.h"
 #include "imgserv/format_names.h"
 #include "settings/format_list.h"
@@ -23,8 +24,8 @@ int SelectFormatInCombo(HWND dialog, int combo, int32_t code) {
         ScanSettings& s = Settings();
         for (int k = 0; list && k < n; ++k) {
             if (list[k].Code != code) continue;
-            if (s.CurrentRasterType == 1) CopyText(s.BilevelSaveExt, list[k].Extension);
-            else if (s.CurrentRasterType == 2) CopyText(s.GrayscaleSaveExt, list[k].Extension);
+            if (s.CurrentRasterType == kRasterBilevel) CopyText(s.BilevelSaveExt, list[k].Extension);
+            else if (s.CurrentRasterType == kRasterGrayscale) CopyText(s.GrayscaleSaveExt, list[k].Extension);
             else break;
             CopyText(s.CurrentSaveExt, list[k].Extension);
             break;

@@ -1,5 +1,6 @@
 #include "format_settings.h"
 
+#include "abi/raster_types.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
 #include "support/path_text.h"
@@ -7,8 +8,8 @@
 int SetRasterFormat(int32_t code) {
     ScanSettings& s = Settings();
     s.CurrentRasterFormat = code;
-    if (s.CurrentRasterType == 1) s.BilevelFormat = code;
-    else if (s.CurrentRasterType == 2) s.GrayscaleFormat = code;
+    if (s.CurrentRasterType == kRasterBilevel) s.BilevelFormat = code;
+    else if (s.CurrentRasterType == kRasterGrayscale) s.GrayscaleFormat = code;
     else return 0;
     return 1;
 }
@@ -16,8 +17,8 @@ int SetRasterFormat(int32_t code) {
 int SetSaveExtension(const char* extension) {
     ScanSettings& s = Settings();
     CopyText(s.CurrentSaveExt, extension);
-    if (s.CurrentRasterType == 1) CopyText(s.BilevelSaveExt, extension);
-    else if (s.CurrentRasterType == 2) CopyText(s.GrayscaleSaveExt, extension);
+    if (s.CurrentRasterType == kRasterBilevel) CopyText(s.BilevelSaveExt, extension);
+    else if (s.CurrentRasterType == kRasterGrayscale) CopyText(s.GrayscaleSaveExt, extension);
     else return 0;
     return 1;
 }

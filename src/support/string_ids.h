@@ -1,4 +1,6 @@
-// Identifiers of the module's string table used by name in the code.
+// Identifiers of the module's string table used by name in the code, and the
+// one text the code also needs as it stands. Plain defines only: the resource
+// compiler reads this file too.
 #pragma once
 
 #define IDS_SCANOPTIONS 3
@@ -79,6 +81,8 @@
 #define IDS_FMT_CALS_NAME 250
 #define IDS_FMT_CALS_EXT 251
 #define IDS_FMT_G4_NAME 252
+// String 252: a multipage document selects its format by this name.
+#define TEXT_FMT_G4_NAME "TIFF LSB - CCITT G4"
 #define IDS_FMT_G4_EXT 253
 #define IDS_DIALOG_NUMBER_FORMAT 255
 #define IDS_TEMPLATE_LIST_FAILED 259
