@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "abi/raster_types.h"
 #include "host/host_suite.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
@@ -33,9 +34,9 @@ T ReadAt(const void* base, size_t offset) {
 
 void FillBuiltIn() {
     const struct { unsigned name, ext; uint32_t type; int32_t code; } rows[3] = {
-        {IDS_FMT_GRAY_NAME, IDS_FMT_GRAY_EXT, 2, kFormatTiffGray},
-        {IDS_FMT_CALS_NAME, IDS_FMT_CALS_EXT, 1, kFormatCals},
-        {IDS_FMT_G4_NAME, IDS_FMT_G4_EXT, 1, kFormatTiffG4},
+        {IDS_FMT_GRAY_NAME, IDS_FMT_GRAY_EXT, kRasterGrayscale, kFormatTiffGray},
+        {IDS_FMT_CALS_NAME, IDS_FMT_CALS_EXT, kRasterBilevel, kFormatCals},
+        {IDS_FMT_G4_NAME, IDS_FMT_G4_EXT, kRasterBilevel, kFormatTiffG4},
     };
     for (int i = 0; i < 3; ++i) {
         CopyText(g_builtIn[i].Name, LoadMessageString(rows[i].name));
@@ -77,10 +78,10 @@ void ReleaseHostList() {
 }  // namespace
 
 int RasterTypeOfFormat(int32_t code) {
-    if (code == kFormatKeepFile) return 2;
+    if (code == kFormatKeepFile) return kRasterGrayscale;
     const ScanSettings& s = Settings();
-    if (s.CurrentRasterType == 1) return ListHoldsCode(s.BilevelFormatList, code) ? 1 : 0;
-    return ListHoldsCode(s.GrayscaleFormatList, code) ? 2 : 0;
+    if (s.CurrentRasterType == kRasterBilevel) return ListHoldsCode(s.BilevelFormatList, code) ? kRasterBilevel : 0;
+    return ListHoldsCode(s.GrayscaleFormatList, code) ? kRasterGrayscale : 0;
 }
 
 char* ReadHostFormatText() {

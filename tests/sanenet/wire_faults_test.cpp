@@ -240,7 +240,9 @@ TEST_F(WireFaults, APageTheDriverCannotTakeOrTheDeviceCancelledIsCancelledAndEnd
             if (c.box) answers.ExpectBox("SANE Network Scanner", "", IDOK);
             EXPECT_EQ(ScanOne(), c.status);
             ASSERT_EQ(answers.Count(), c.box ? 1u : 0u);
-            if (c.box) EXPECT_NE(answers.Record(0).text.find(c.box), std::string::npos) << answers.Record(0).text;
+            if (c.box) {
+                EXPECT_NE(answers.Record(0).text.find(c.box), std::string::npos) << answers.Record(0).text;
+            }
         }
         Entry<DrvCloseScanner>(12)();
         std::string sent = control.Received();
