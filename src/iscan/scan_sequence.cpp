@@ -302,6 +302,7 @@ int StartScanRun() {
             break;
         }
         if (pages > 0 && complete && PlaceDocument() == st.TargetFileName) {
+            CopyText(st.LastDocument, st.TargetFileName);
             int32_t review = OfferForReview(pages);
             FileSpecification fileSpec;
             TargetSpecification(&fileSpec);

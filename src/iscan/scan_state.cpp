@@ -11,6 +11,8 @@ void ResetScanState() {
     s.bScanOpen = s.bMultipageOpen = s.bCmdLine = s.bScanActive = s.bAutoScanActive = 0;
     s.bDriverOpen = s.bFileOpen = s.bInView = 0;
     s.bFirstAuto = s.bFirstPage = s.bFirstSide = 1;
+    // A new dialog has written no document yet.
+    s.LastDocument[0] = '\0';
 }
 
 RasterPage& LastPage() { return g_state.Page; }

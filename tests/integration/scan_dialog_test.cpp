@@ -186,7 +186,9 @@ TEST_F(ScanDialog, ScanSavesTheOptionsAndTakesReviewFromTheDialog) {
     EXPECT_EQ(Close(), 0);
 }
 
-TEST_F(ScanDialog, CancelWithMultipageOffersTheDocumentFirst) {
+// Which document Cancel offers after a run is the document suite's; with no
+// run there is no document on disk to offer.
+TEST_F(ScanDialog, CancelWithMultipageOffersNoDocumentThatIsNotThere) {
     WriteIni("AutoName=OFF\r\nMultipage=ON\r\nBatchScan=ON\r\nFileName=BOOK\r\n");
     HWND dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
@@ -194,14 +196,11 @@ TEST_F(ScanDialog, CancelWithMultipageOffersTheDocumentFirst) {
     long blocks = HST_LiveBlocks();
     frame_.Clear();
     Click(dialog, IDCANCEL);
-    auto review = frame_.Seen(2224);
+    EXPECT_TRUE(frame_.Seen(2224).empty());
+    EXPECT_EQ(HST_LiveBlocks(), blocks);
     auto commands = frame_.Seen(WM_COMMAND);
-    ASSERT_EQ(review.size(), 1u);
     ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(review[0].wParam, 110u);
-    // Sent before the close request was posted, and the block is now the host's.
-    EXPECT_EQ(HST_LiveBlocks(), blocks + 1);
-    EXPECT_EQ(RMM_Free(reinterpret_cast<void*>(review[0].lParam)), 0);
+    EXPECT_EQ(commands[0].wParam, 1030u);
     EXPECT_EQ(IniValue("AutoDespeckle"), "<absent>");  // options are saved only with BatchScan on
     EXPECT_EQ(Close(), 0);
 }

@@ -220,6 +220,75 @@ TEST_F(ScanDocuments, ADocumentEndedByOutOfPaperPassesItsNameOn) {
     EXPECT_EQ(Close(), 0);
 }
 
+// Cancel with Multipage on offers the host a document for review: the one this
+// dialog wrote last, else the current name, and only a file that is there;
+// never the name the automatic naming has moved on to.
+TEST_F(ScanDocuments, CancelOffersOnlyADocumentThatLiesOnDisk) {
+    struct Case {
+        const char* name;
+        const char* modes;
+        int documents;        // one sheet each, written in a first dialog
+        bool deleted;         // the host deleted the documents again before Cancel
+        bool laterDialog;     // Cancel in a dialog opened after the first one closed
+        const char* offered;  // the name message 2224 carries; null: no message
+    } cases[] = {
+        {"AutoName on", "AutoName=ON\r\n", 1, false, false, "SCAN0004.TIF"},
+        {"AutoName on, a batch of two", "AutoName=ON\r\nBatchScan=ON\r\n", 2, false, false, "SCAN0005.TIF"},
+        {"AutoName on, the document deleted", "AutoName=ON\r\n", 1, true, false, nullptr},
+        {"AutoName on, a later dialog", "AutoName=ON\r\n", 1, false, true, nullptr},
+        {"AutoName off", "AutoName=OFF\r\n", 1, false, false, "SCAN0004.TIF"},
+        {"AutoName off, the document deleted", "AutoName=OFF\r\n", 1, true, false, nullptr},
+        {"AutoName off, a later dialog", "AutoName=OFF\r\n", 1, false, true, "SCAN0004.TIF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string ini = std::string(kMultipageAt4) + c.modes;
+        HWND dialog = Start(ini);
+        ASSERT_NE(dialog, nullptr);
+        for (int d = 0; d < c.documents; ++d) {
+            QueueSheet(d);
+            QueuePage(7, std::string());
+        }
+        bool batch = std::string(c.modes).find("BatchScan=ON") != std::string::npos;
+        if (batch) QueuePage(1, std::string());  // the feeder runs empty after the last one
+        {
+            DialogAnswerer boxes;
+            if (batch) boxes.ExpectBox("Out of Paper", "Continue Scanning?", IDCANCEL);
+            PressScan(dialog);
+        }
+        ASSERT_EQ(Host().NotifyCalls, c.documents);
+        if (c.deleted) {
+            for (const std::string& name : Documents()) ASSERT_TRUE(DeleteFileA(dir_.File(name).c_str()));
+        }
+        if (c.laterDialog) {
+            EXPECT_EQ(Close(), 0);
+            dialog = Start(ini);
+            ASSERT_NE(dialog, nullptr);
+        }
+        ResetHost();
+        long blocks = HST_LiveBlocks();
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        auto review = frame_.Seen(kReviewMessage);
+        auto commands = frame_.Seen(WM_COMMAND);
+        ASSERT_EQ(commands.size(), 1u);
+        EXPECT_EQ(commands[0].wParam, kHostCloseCommand);
+        if (c.offered) {
+            ASSERT_EQ(review.size(), 1u);
+            EXPECT_EQ(review[0].wParam, 110u);
+            const char* named = reinterpret_cast<const char*>(review[0].lParam);
+            EXPECT_STRCASEEQ(named, dir_.File(c.offered).c_str());
+            EXPECT_TRUE(FileExists(named)) << named;
+            EXPECT_EQ(HST_LiveBlocks(), blocks + 1);  // the block is the host's now
+        } else {
+            EXPECT_TRUE(review.empty()) << (review.empty() ? "" : reinterpret_cast<const char*>(review[0].lParam));
+            EXPECT_EQ(HST_LiveBlocks(), blocks);
+        }
+        EXPECT_EQ(Close(), 0);
+        for (const std::string& name : Documents()) DeleteFileA(dir_.File(name).c_str());
+        NextCase();
+    }
+}
+
 // A work file an earlier run left that cannot be moved (another program holds
 // it open): single pages never pass through it, so each reaches its name and the
 // host; a multipage document's first page stays under its name, and the run ends.

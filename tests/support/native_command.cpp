@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "temp_files.h"
@@ -126,11 +128,79 @@ NativeResult RunNative(const std::string& command, DWORD timeoutMs) {
     return result;
 }
 
+namespace {
+const char kMountStem[] = "mvt_mount_";
+
+// The Unix pid of this process's Wine server, which opens files for its
+// processes, so that its /proc/self is the server's; 0 when it cannot be read.
+unsigned long WineServerPid() {
+    std::string stat;
+    if (!ReadWholeFile("Z:\\proc\\self\\stat", &stat)) return 0;
+    return strtoul(stat.c_str(), nullptr, 10);
+}
+
+// A mount folder's owner from its name: mvt_mount_<server pid>_<process id>_...
+bool ParseOwner(const char* name, unsigned long* server, unsigned long* process) {
+    size_t stem = sizeof kMountStem - 1;
+    if (strncmp(name, kMountStem, stem) != 0) return false;
+    const char* at = name + stem;
+    for (unsigned long* field : {server, process}) {
+        if (*at < '1' || *at > '9') return false;
+        char* end = nullptr;
+        *field = strtoul(at, &end, 10);
+        if (*end != '_') return false;
+        at = end + 1;
+    }
+    return *at != '\0';
+}
+
+// Another Wine server's processes cannot be asked for: its folders are stale
+// once that server has ended. This server's are stale once their process is.
+bool OwnerGone(unsigned long server, unsigned long process, unsigned long ourServer) {
+    if (server != ourServer) return !FileExists("Z:\\proc\\" + std::to_string(server));
+    if (process == GetCurrentProcessId()) return false;
+    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
+    if (!h) return GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
+    DWORD code = 0;
+    bool ended = GetExitCodeProcess(h, &code) && code != STILL_ACTIVE;
+    CloseHandle(h);
+    return ended;
+}
+
+// A suite that was killed left its mounts: those whose owner is gone go, as
+// far as they can; the folders of running suites stay.
+void RemoveStaleMounts(unsigned long ourServer) {
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((std::string("Z:\\tmp\\") + kMountStem + "*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return;
+    std::string script;
+    do {
+        unsigned long server = 0, process = 0;
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !ParseOwner(found.cFileName, &server, &process) ||
+            !OwnerGone(server, process, ourServer))
+            continue;
+        std::string q = ShellQuote(std::string("/tmp/") + found.cFileName);
+        script += "umount " + q + " 2>/dev/null || umount -l " + q + " 2>/dev/null; rmdir " + q + " 2>/dev/null\n";
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    // Another suite may be removing the same ones: what is left is not this guard's affair.
+    if (!script.empty()) RunNative(script + "exit 0");
+}
+}  // namespace
+
 TmpfsMount::TmpfsMount(unsigned kilobytes) {
-    // Outside the prefix, so Windows reaches it through Z:. Named by mktemp:
-    // process ids are Wine's own, and other Wine servers' suites share /tmp.
+    // Outside the prefix, so Windows reaches it through Z:. Named after the
+    // owning process and its Wine server (process ids are each server's own, and
+    // other servers' suites share /tmp), so that a later guard can tell when the
+    // owner is gone; mktemp makes it unique.
+    unsigned long server = WineServerPid();
+    std::string stem = std::string("/tmp/") + kMountStem;
+    if (server) {
+        RemoveStaleMounts(server);
+        stem += std::to_string(server) + "_" + std::to_string(GetCurrentProcessId()) + "_";
+    }
     std::string size = "size=" + std::to_string(kilobytes) + "k";
-    NativeResult mounted = RunNative("d=$(mktemp -d /tmp/mvt_mount_XXXXXXXX) || exit 1\n"
+    NativeResult mounted = RunNative("d=$(mktemp -d " + ShellQuote(stem) + "XXXXXXXX) || exit 1\n"
                                      "mount -t tmpfs -o " + size + " tmpfs \"$d\" || { rc=$?; rmdir \"$d\"; exit $rc; }\n"
                                      "echo \"$d\"");
     if (!mounted.ran || mounted.exitCode != 0) {

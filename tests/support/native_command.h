@@ -25,8 +25,9 @@ std::string ShellQuote(const std::string& text);
 
 // A tmpfs of `kilobytes` mounted on a fresh directory while the guard lives,
 // reached from Windows as Z:\...; unmounted and removed at the end, also when
-// the test fails. Where mounting is not permitted Ok() is false and Why()
-// says why: `if (!m.Ok()) GTEST_SKIP() << m.Why();`
+// the test fails. A suite that was killed cannot do that: each new guard first
+// removes the mounts whose owning process is gone. Where mounting is not
+// permitted Ok() is false and Why() says why: `if (!m.Ok()) GTEST_SKIP() << m.Why();`
 class TmpfsMount {
 public:
     explicit TmpfsMount(unsigned kilobytes = 256);

@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <commdlg.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -514,6 +516,130 @@ TEST(TmpfsMountTest, UnmountsAndRemovesItsDirectoryAtTheEnd) {
                                ShellQuote(unixPath) + "; echo $?");
     ASSERT_TRUE(r.ran) << r.why;
     EXPECT_EQ("1\n1\n", r.out);  // not mounted, not there
+}
+
+// What became of a mount folder: "mounted", "there" (a folder only) or "gone".
+std::string MountState(const std::string& unixPath) {
+    std::string q = ShellQuote(unixPath);
+    NativeResult r = RunNative("if grep -q " + ShellQuote(" " + unixPath + " ") + " /proc/mounts; then echo mounted; "
+                               "elif test -e " + q + "; then echo there; else echo gone; fi");
+    return r.ran ? r.out.substr(0, r.out.find('\n')) : "unknown: " + r.why;
+}
+
+// Folders a test mounted by hand, unmounted and removed on every return.
+class HandMounts {
+public:
+    HandMounts() = default;
+    ~HandMounts() {
+        std::string script;
+        for (const std::string& p : paths_)
+            script += "umount " + ShellQuote(p) + " 2>/dev/null; rmdir " + ShellQuote(p) + " 2>/dev/null\n";
+        if (!script.empty()) RunNative(script + "exit 0");
+    }
+    HandMounts(const HandMounts&) = delete;
+    HandMounts& operator=(const HandMounts&) = delete;
+    void Keep(const std::string& path) { paths_.push_back(path); }
+    // A small tmpfs on a fresh folder named stem + 8 characters; empty on failure.
+    std::string Mount(const std::string& stem) {
+        NativeResult r = RunNative("d=$(mktemp -d " + ShellQuote(stem) + "XXXXXXXX) || exit 1\n"
+                                   "mount -t tmpfs -o size=16k tmpfs \"$d\" || { rmdir \"$d\"; exit 1; }\necho \"$d\"");
+        if (!r.ran || r.exitCode != 0) return std::string();
+        std::string path = r.out.substr(0, r.out.find('\n'));
+        Keep(path);
+        return path;
+    }
+
+private:
+    std::vector<std::string> paths_;
+};
+
+const char kMountReport[] = "MVT_MOUNT_REPORT";
+
+// Run only as the child of the test below, which kills it while it holds its mount.
+TEST(TmpfsMountTest, DISABLED_HoldsAMountUntilKilled) {
+    char report[MAX_PATH + 1] = "";
+    DWORD n = GetEnvironmentVariableA(kMountReport, report, sizeof report);
+    ASSERT_TRUE(n > 0 && n < sizeof report);
+    TmpfsMount mount(16);
+    ASSERT_TRUE(mount.Ok()) << mount.Why();
+    std::string part = std::string(report) + ".part";
+    ASSERT_TRUE(WriteTextFile(part, mount.UnixPath()));
+    ASSERT_TRUE(MoveFileA(part.c_str(), report));
+    Sleep(60000);
+}
+
+// A suite that is killed cannot unmount: the next guard removes the mounts
+// whose owning process is gone, and only those (suites run side by side).
+TEST(TmpfsMountTest, RemovesTheMountsOfProcessesThatAreGone) {
+    TmpfsMount own(16);
+    if (!own.Ok()) GTEST_SKIP() << own.Why();
+    // Named after this process and its Wine server.
+    unsigned long server = 0, process = 0;
+    EXPECT_EQ(2, sscanf(own.UnixPath().c_str(), "/tmp/mvt_mount_%lu_%lu_", &server, &process)) << own.UnixPath();
+    EXPECT_EQ(GetCurrentProcessId(), process);
+    NativeResult comm = RunNative("cat /proc/" + std::to_string(server) + "/comm");
+    EXPECT_EQ(0u, comm.out.find("wineserver")) << server << ": " << comm.out << comm.why;
+
+    // A suite of this Wine server, killed while it holds a mount.
+    TempDir dir;
+    std::string report = dir.File("mount.txt");
+    char exe[MAX_PATH + 1];
+    DWORD n = GetModuleFileNameA(nullptr, exe, sizeof exe);
+    ASSERT_TRUE(n > 0 && n < sizeof exe);
+    exe[n] = '\0';
+    std::string line = std::string("\"") + exe +
+                       "\" --gtest_filter=TmpfsMountTest.DISABLED_HoldsAMountUntilKilled --gtest_also_run_disabled_tests";
+    std::vector<char> commandLine(line.begin(), line.end());
+    commandLine.push_back('\0');
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE nul = CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                             OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = startup.hStdOutput = startup.hStdError = nul;
+    PROCESS_INFORMATION child{};
+    SetEnvironmentVariableA(kMountReport, report.c_str());
+    BOOL started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                  nullptr, &startup, &child);
+    SetEnvironmentVariableA(kMountReport, nullptr);
+    if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
+    ASSERT_TRUE(started) << GetLastError();
+    for (DWORD waited = 0; waited < 30000 && !FileExists(report); waited += 50)
+        if (WaitForSingleObject(child.hProcess, 50) != WAIT_TIMEOUT) break;  // it ended by itself
+    std::string killed;
+    ReadWholeFile(report, &killed);
+    TerminateProcess(child.hProcess, 1);
+    WaitForSingleObject(child.hProcess, 10000);
+    CloseHandle(child.hProcess);
+    CloseHandle(child.hThread);
+    HandMounts hand;
+    ASSERT_EQ(0u, killed.find("/tmp/mvt_mount_")) << "the child reported no mount: " << killed;
+    hand.Keep(killed);
+
+    // Made by hand: owners this guard cannot know to be gone, and one it can.
+    NativeResult exited = RunNative("echo $$");  // a process that has ended since
+    ASSERT_TRUE(exited.ran) << exited.why;
+    struct Case {
+        const char* label;
+        std::string stem;
+        const char* after;
+    } const cases[] = {
+        {"a Wine server that has ended", "/tmp/mvt_mount_" + std::to_string(atol(exited.out.c_str())) + "_8_", "gone"},
+        {"a process of another Wine server, still running", "/tmp/mvt_mount_1_8_", "mounted"},
+        {"a name that names no owner", "/tmp/mvt_mount_", "mounted"},
+    };
+    std::vector<std::string> paths;
+    for (const Case& c : cases) {
+        paths.push_back(hand.Mount(c.stem));
+        ASSERT_FALSE(paths.back().empty()) << c.label;
+    }
+
+    { TmpfsMount next(16); ASSERT_TRUE(next.Ok()) << next.Why(); }
+    EXPECT_EQ("gone", MountState(killed)) << "the killed suite's " << killed;
+    EXPECT_EQ("mounted", MountState(own.UnixPath())) << "this process's own";
+    for (size_t i = 0; i < paths.size(); ++i)
+        EXPECT_EQ(cases[i].after, MountState(paths[i])) << cases[i].label << ": " << paths[i];
 }
 
 // ---- Test scan drivers ----
