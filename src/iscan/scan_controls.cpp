@@ -21,6 +21,12 @@ char g_shownPath[129];  // the text of the save path control
 bool Idle(const ScanState& st) { return !st.bScanActive && !st.bAutoScanActive && !st.bFileOpen; }
 }  // namespace
 
+void ApplyMultipageFormat(HWND dialog) {
+    bool multipage = Settings().Multipage != 0;
+    if (multipage) SetScanParameter(kParamFileFormat, TEXT_FMT_G4_NAME);
+    EnableControl(dialog, IDC_FILE_FORMAT, !multipage);
+}
+
 void UpdateScanControls() {
     HWND dialog = ScanDialogWindow();
     if (!dialog) return;
@@ -29,14 +35,7 @@ void UpdateScanControls() {
     SetDlgItemTextA(dialog, IDC_SCAN, LoadMessageString(idle ? IDS_SCAN_BUTTON : IDS_STOP_BUTTON));
     if (idle) EnableControl(dialog, IDC_SCAN, 1);
     for (int id : {IDC_FILE_NAME, IDC_SAVE_PATH, IDC_FILE_FORMAT}) EnableControl(dialog, id, idle);
-    if (idle) {
-        if (Settings().Multipage) {
-            SetScanParameter(kParamFileFormat, TEXT_FMT_G4_NAME);
-            EnableControl(dialog, IDC_FILE_FORMAT, 0);
-        } else {
-            EnableControl(dialog, IDC_FILE_FORMAT, 1);
-        }
-    }
+    if (idle) ApplyMultipageFormat(dialog);
     for (int id : {IDC_BATCH, IDC_MULTIPAGE}) EnableControl(dialog, id, idle && !st.bScanOpen);
     EnableControl(dialog, IDC_END_DOCUMENT, st.bScanActive || st.bAutoScanActive);
     EnableControl(dialog, IDOK,

@@ -5,6 +5,8 @@
 #include <cstddef>
 
 void UpdateScanControls();
+// A multipage document is Group 4 TIFF: the format is set and fixed while Multipage is on.
+void ApplyMultipageFormat(HWND dialog);
 void FillFileNameControl(HWND dialog, int control);
 void ApplyFileNameControl(HWND dialog, int control);
 void FillSavePathControl(HWND dialog, int control);

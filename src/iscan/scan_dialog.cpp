@@ -230,8 +230,7 @@ INT_PTR OnCommand(HWND dialog, int id, int code, INT_PTR r) {
         case IDC_MULTIPAGE:
             if (click) {
                 s.Multipage = Checked(dialog, IDC_MULTIPAGE);
-                if (s.Multipage) SetScanParameter(kParamFileFormat, "TIFF LSB - CCITT G4");
-                EnableControl(dialog, IDC_FILE_FORMAT, !s.Multipage);
+                ApplyMultipageFormat(dialog);
             }
             break;
         case IDC_DESKEW:

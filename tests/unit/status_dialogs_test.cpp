@@ -40,7 +40,9 @@ void Inspect(HWND dialog, void* ctx) {
             if (std::string(text) == item.text) control = child;
         }
         ASSERT_NE(control, nullptr);
-        if (item.id >= 0) EXPECT_EQ(GetDlgCtrlID(control), item.id);
+        if (item.id >= 0) {
+            EXPECT_EQ(GetDlgCtrlID(control), item.id);
+        }
         RECT want{item.x, item.y, item.x + item.cx, item.y + item.cy};
         MapDialogRect(dialog, &want);
         RECT got;
@@ -48,7 +50,9 @@ void Inspect(HWND dialog, void* ctx) {
         MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&got), 2);
         EXPECT_EQ(got.left, want.left);
         EXPECT_EQ(got.top, want.top);
-        if (item.cx > 0 && item.id >= 0) EXPECT_EQ(got.right, want.right);
+        if (item.cx > 0 && item.id >= 0) {
+            EXPECT_EQ(got.right, want.right);
+        }
     }
     if (HWND end = GetDlgItem(dialog, 1035)) c->endMultipageEnabled = IsWindowEnabled(end);
     if (c->before) PostMessageA(dialog, WM_COMMAND, c->before, 0);
