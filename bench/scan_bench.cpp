@@ -135,7 +135,7 @@ std::vector<double> RawPages(const std::string& dir, size_t count, uint32_t byte
     return t;
 }
 
-// Each page writes its advanced FileName back to the settings file (TemplateValues
+// Each page writes its advanced TemplateValues back to the settings file (FileName
 // waits for the run's end), and under Wine each write rewrites the whole file: the
 // write timed on a copy of the run's file, with the values a page gives it.
 std::vector<double> NamingKeyWrites(const std::string& ini, size_t count) {
@@ -143,10 +143,10 @@ std::vector<double> NamingKeyWrites(const std::string& ini, size_t count) {
     CopyFileA(ini.c_str(), copy.c_str(), FALSE);
     std::vector<double> t;
     for (size_t i = 0; i < count; ++i) {
-        char name[16];
-        snprintf(name, sizeof name, "scan%04u", static_cast<unsigned>(i % 10000));
+        char values[16];
+        snprintf(values, sizeof values, "%04u", static_cast<unsigned>(i % 10000));
         double t0 = Now();
-        WritePrivateProfileStringA("Scan", "FileName", name, copy.c_str());
+        WritePrivateProfileStringA("Scan", "TemplateValues", values, copy.c_str());
         t.push_back(Now() - t0);
     }
     DeleteFileA(copy.c_str());
@@ -225,7 +225,7 @@ int main(int argc, char** argv) {
                g_pageBytes / 1024.0, level == 0 ? " (goal <= 2 ms)" : "");
         printf("%zu files in the folder: direct create and write of the same size %.2f ms, module - direct %.2f ms%s\n",
                before, 1000 * raw, 1000 * (module - raw), level == 0 ? "" : " (goal <= 1 ms)");
-        printf("%zu files in the folder: of module - direct, the FileName key's INI write %.2f ms, the rest %.2f ms\n",
+        printf("%zu files in the folder: of module - direct, the TemplateValues key's INI write %.2f ms, the rest %.2f ms\n",
                before, 1000 * keys, 1000 * (module - raw - keys));
         printf("%zu files in the folder: module / empty folder's %.2f\n", before, module / emptyModule);
     }

@@ -239,7 +239,7 @@ int StartScanRun() {
     if (!CompleteWholePath(work, st.MultipageWorkFile, nullptr)) return 0;
     // A document an earlier run left in the work file is kept aside before any page.
     SetAsideWorkFile();
-    TemplateValuesAtRunEnd templateValues(&s);
+    FileNameAtRunEnd fileName(&s);
     st.bAutoScanActive = 1;
     g_runInProgress = true;
     g_abortSent = false;

@@ -19,18 +19,21 @@ struct NamingFields {
 };
 NamingFields NamingFieldsOf(const ScanSettings* s);
 // Writes only the naming keys whose value differs from before; while a
-// TemplateValuesAtRunEnd lives, TemplateValues is left to its end.
+// FileNameAtRunEnd lives, FileName is left to its end.
 int SaveNamingChanges(const ScanSettings* s, const NamingFields& before);
-// For the length of a scan run: each key written rewrites the whole INI file,
-// and TemplateValues follows from FileName and FileTemplate, which a page's
-// step writes anyway, so it is written once, when the run ends.
-class TemplateValuesAtRunEnd {
+// For the length of a scan run. Each key written rewrites the whole INI file,
+// and with automatic naming the scan dialog builds FileName afresh from
+// FileTemplate and TemplateValues when it opens, so a step writes TemplateValues
+// at once and FileName once, when the run ends.
+class FileNameAtRunEnd {
 public:
-    explicit TemplateValuesAtRunEnd(const ScanSettings* s);
-    ~TemplateValuesAtRunEnd();
-    TemplateValuesAtRunEnd(const TemplateValuesAtRunEnd&) = delete;
-    TemplateValuesAtRunEnd& operator=(const TemplateValuesAtRunEnd&) = delete;
+    explicit FileNameAtRunEnd(const ScanSettings* s);
+    ~FileNameAtRunEnd();
+    FileNameAtRunEnd(const FileNameAtRunEnd&) = delete;
+    FileNameAtRunEnd& operator=(const FileNameAtRunEnd&) = delete;
 };
+// The FileName a run still owes the file, written now: before the file is read again.
+void WriteOwedFileName();
 
 int SwitchValue(const char* text);
 // The module's file name with ".INI", as found on the search path or beside the module.

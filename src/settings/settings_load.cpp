@@ -101,6 +101,8 @@ bool DefaultIniFileName(char (&out)[129]) {
 }
 
 int LoadScanSettings(ScanSettings* s, const char* iniFileName) {
+    // A run under way may reload the record: the file must hold its last name first.
+    WriteOwedFileName();
     if (iniFileName) {
         CopyText(s->IniFileName, iniFileName);
     } else if (!DefaultIniFileName(s->IniFileName)) {

@@ -64,28 +64,32 @@ NamingFields NamingFieldsOf(const ScanSettings* s) {
 
 namespace {
 const ScanSettings* g_runSettings;  // a run is under way for this record
-bool g_templateValuesOwed;         // a step of that run left TemplateValues unwritten
+bool g_fileNameOwed;                // a step of that run left FileName unwritten
 }  // namespace
 
 int SaveNamingChanges(const ScanSettings* s, const NamingFields& before) {
     // Each write rewrites the whole file; a page changes one or two of the keys.
-    if (strcmp(before.FileName, s->FileName) != 0) WriteKeys(s, {"FileName"});
-    if (strcmp(before.FileTemplate, s->FileTemplate) != 0) WriteKeys(s, {"FileTemplate"});
-    if (strcmp(before.TemplateValues, s->TemplateValues) != 0) {
-        if (s == g_runSettings) g_templateValuesOwed = true;
-        else WriteKeys(s, {"TemplateValues"});
+    if (strcmp(before.FileName, s->FileName) != 0) {
+        if (s == g_runSettings) g_fileNameOwed = true;
+        else WriteKeys(s, {"FileName"});
     }
+    if (strcmp(before.FileTemplate, s->FileTemplate) != 0) WriteKeys(s, {"FileTemplate"});
+    if (strcmp(before.TemplateValues, s->TemplateValues) != 0) WriteKeys(s, {"TemplateValues"});
     return 1;
 }
 
-TemplateValuesAtRunEnd::TemplateValuesAtRunEnd(const ScanSettings* s) {
-    g_runSettings = s;
-    g_templateValuesOwed = false;
+void WriteOwedFileName() {
+    // Written even when a save during the run wrote it already: the last value counts.
+    if (g_fileNameOwed) WriteKeys(g_runSettings, {"FileName"});
+    g_fileNameOwed = false;
 }
 
-TemplateValuesAtRunEnd::~TemplateValuesAtRunEnd() {
-    // Written even when a save during the run wrote it already: the run's last value counts.
-    if (g_templateValuesOwed) WriteKeys(g_runSettings, {"TemplateValues"});
+FileNameAtRunEnd::FileNameAtRunEnd(const ScanSettings* s) {
+    g_runSettings = s;
+    g_fileNameOwed = false;
+}
+
+FileNameAtRunEnd::~FileNameAtRunEnd() {
+    WriteOwedFileName();
     g_runSettings = nullptr;
-    g_templateValuesOwed = false;
 }

@@ -73,7 +73,7 @@ TEST_F(ScanRun, BatchMakesOneDocumentPerPageUntilTheFeederIsEmpty) {
     }
     EXPECT_FALSE(FileExists(dir_.File("SCAN0007.MIL")));
     EXPECT_EQ(Host().NotifyCalls, 3);  // three documents; the empty feeder is none
-    // The run has ended: both naming keys name the next page.
+    // The run has ended: both naming keys give the next page's name.
     EXPECT_EQ(IniValue("FileName"), "scan0007");
     EXPECT_EQ(IniValue("TemplateValues"), "0007");
     EXPECT_EQ(Close(), 0);

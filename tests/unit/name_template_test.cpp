@@ -440,29 +440,50 @@ TEST_F(AutoNaming, OnlyTheKeysThatChangedAreWritten) {
     }
 }
 
-// Within a run every step writes FileName; TemplateValues, which follows from it,
-// is written once, with the run's last value, when the run ends.
-TEST_F(AutoNaming, ARunWritesTemplateValuesWhenItEnds) {
+// Within a run every step writes TemplateValues, from which the scan dialog builds
+// FileName when it opens next; FileName itself is written when the run ends, or
+// before the file is read again.
+TEST_F(AutoNaming, ARunWritesFileNameWhenItEnds) {
     ScanSettings& s = Naming("scan0004", "scan####", "0004");
-    WritePrivateProfileStringA("Scan", "TemplateValues", "0004", ini_.c_str());
+    WritePrivateProfileStringA("Scan", "FileName", "scan0004", ini_.c_str());
+    WritePrivateProfileStringA("Scan", "FileTemplate", "scan####", ini_.c_str());
     char out[129] = "";
     {
-        TemplateValuesAtRunEnd run(&s);
-        for (const char* next : {"scan0005", "scan0006", "scan0007"}) {
+        FileNameAtRunEnd run(&s);
+        for (const char* values : {"0005", "0006", "0007"}) {
             ASSERT_EQ(NextAutoName(1, out), 1);
-            EXPECT_EQ(Ini("FileName"), next);
-            EXPECT_EQ(Ini("TemplateValues"), "0004");
+            EXPECT_EQ(Ini("TemplateValues"), values);
+            EXPECT_EQ(Ini("FileName"), "scan0004");
+            // What the file holds at any moment gives the name the run would use next.
+            char next[129];
+            BuildNameFromTemplate(next, Ini("FileTemplate").c_str(), Ini("TemplateValues").c_str());
+            EXPECT_STREQ(next, s.FileName);
         }
     }
-    EXPECT_EQ(Ini("TemplateValues"), "0007");
+    EXPECT_EQ(Ini("FileName"), "scan0007");
     // After the run a step writes both again.
     ASSERT_EQ(NextAutoName(1, out), 1);
     EXPECT_EQ(Ini("FileName"), "scan0008");
     EXPECT_EQ(Ini("TemplateValues"), "0008");
     // A run without a step leaves the key as it is.
-    WritePrivateProfileStringA("Scan", "TemplateValues", "marker", ini_.c_str());
-    { TemplateValuesAtRunEnd run(&s); }
-    EXPECT_EQ(Ini("TemplateValues"), "marker");
+    WritePrivateProfileStringA("Scan", "FileName", "marker", ini_.c_str());
+    { FileNameAtRunEnd run(&s); }
+    EXPECT_EQ(Ini("FileName"), "marker");
+}
+
+// The host may have the record loaded again while a run goes on.
+TEST_F(AutoNaming, ALoadDuringARunReadsTheRunsLastName) {
+    ScanSettings& s = Naming("scan0004", "scan####", "0004");
+    WritePrivateProfileStringA("Scan", "FileName", "scan0004", ini_.c_str());
+    WritePrivateProfileStringA("Scan", "FileTemplate", "scan####", ini_.c_str());
+    FileNameAtRunEnd run(&s);
+    char out[129] = "";
+    ASSERT_EQ(NextAutoName(1, out), 1);
+    ASSERT_EQ(NextAutoName(1, out), 1);
+    ASSERT_EQ(LoadScanSettings(&s, ini_.c_str()), 1);
+    EXPECT_STREQ(s.FileName, "scan0006");
+    EXPECT_STREQ(s.TemplateValues, "0006");
+    EXPECT_EQ(Ini("FileName"), "scan0006");
 }
 
 TEST_F(AutoNaming, FailedStepRestoresTheName) {
