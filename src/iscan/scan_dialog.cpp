@@ -152,20 +152,13 @@ INT_PTR OnScanButton(HWND dialog) {
     return StartScanRun();
 }
 
-// After a written document the automatic name has moved on to one that is not
-// written yet: the host gets the document this dialog wrote last, else the
-// current target, and only a file that is there; null when there is none.
-const char* DocumentOnDisk() {
-    const ScanState& st = CurrentScanState();
-    if (PathExists(st.LastDocument)) return st.LastDocument;
-    if (PathExists(st.TargetFileName)) return st.TargetFileName;
-    return nullptr;
-}
-
 void OnCancel() {
     ScanSettings& s = Settings();
-    if (s.Multipage)
-        if (const char* document = DocumentOnDisk()) HandToReview(document, 536);
+    // After a written document the automatic name has moved on to one not written
+    // yet, and a document the run could not complete was announced to no one: the
+    // host gets the document this dialog placed whole last, while it is there.
+    const char* document = CurrentScanState().LastDocument;
+    if (s.Multipage && PathExists(document)) HandToReview(document, 536);
     if (s.BatchScan) SaveAllOptions(&s);
     FinishScanRun();
     AskHostToClose();

@@ -220,9 +220,9 @@ TEST_F(ScanDocuments, ADocumentEndedByOutOfPaperPassesItsNameOn) {
     EXPECT_EQ(Close(), 0);
 }
 
-// Cancel with Multipage on offers the host a document for review: the one this
-// dialog wrote last, else the current name, and only a file that is there;
-// never the name the automatic naming has moved on to.
+// Cancel with Multipage on offers the host for review the document this dialog
+// wrote last and announced, while it is there; never the name the automatic
+// naming has moved on to, nor a file of an earlier dialog.
 TEST_F(ScanDocuments, CancelOffersOnlyADocumentThatLiesOnDisk) {
     struct Case {
         const char* name;
@@ -238,7 +238,7 @@ TEST_F(ScanDocuments, CancelOffersOnlyADocumentThatLiesOnDisk) {
         {"AutoName on, a later dialog", "AutoName=ON\r\n", 1, false, true, nullptr},
         {"AutoName off", "AutoName=OFF\r\n", 1, false, false, "SCAN0004.TIF"},
         {"AutoName off, the document deleted", "AutoName=OFF\r\n", 1, true, false, nullptr},
-        {"AutoName off, a later dialog", "AutoName=OFF\r\n", 1, false, true, "SCAN0004.TIF"},
+        {"AutoName off, a later dialog", "AutoName=OFF\r\n", 1, false, true, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -399,6 +399,9 @@ TEST_F(ScanDocuments, APageThatCannotJoinItsDocumentEndsTheRunAndNothingIsLost) 
         EXPECT_EQ(driver_.CountCalls(19), 1);
         EXPECT_EQ(driver_.CountCalls(12), 1);
         EXPECT_EQ(ControlText(dialog), "&Scan");
+        // Nor does Cancel offer the incomplete document under the target for review.
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        EXPECT_TRUE(frame_.Seen(kReviewMessage).empty());
         EXPECT_EQ(Close(), 0);
         DeleteFileA(log_.c_str());
         NextCase();

@@ -179,12 +179,21 @@ void RemoveStaleMounts(unsigned long ourServer) {
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !ParseOwner(found.cFileName, &server, &process) ||
             !OwnerGone(server, process, ourServer))
             continue;
-        std::string q = ShellQuote(std::string("/tmp/") + found.cFileName);
-        script += "umount " + q + " 2>/dev/null || umount -l " + q + " 2>/dev/null; rmdir " + q + " 2>/dev/null\n";
+        script += "stale " + ShellQuote(std::string("/tmp/") + found.cFileName) + "\n";
     } while (FindNextFileA(h, &found));
     FindClose(h);
-    // Another suite may be removing the same ones: what is left is not this guard's affair.
-    if (!script.empty()) RunNative(script + "exit 0");
+    // Anyone may put a name into /tmp: a link is never followed, and only a tmpfs
+    // mounted on that very folder is unmounted. Another suite may be removing the
+    // same ones: what is left is not this guard's affair.
+    if (!script.empty())
+        RunNative("stale() {\n"
+                  "  [ -d \"$1\" ] && [ ! -L \"$1\" ] || return 0\n"
+                  "  if awk -v p=\"$1\" '$2 == p && $3 == \"tmpfs\" { f = 1 } END { exit !f }' /proc/mounts; then\n"
+                  "    umount \"$1\" 2>/dev/null || umount -l \"$1\" 2>/dev/null\n"
+                  "  fi\n"
+                  "  rmdir \"$1\" 2>/dev/null\n"
+                  "}\n" +
+                  script + "exit 0");
 }
 }  // namespace
 

@@ -532,8 +532,11 @@ public:
     HandMounts() = default;
     ~HandMounts() {
         std::string script;
-        for (const std::string& p : paths_)
-            script += "umount " + ShellQuote(p) + " 2>/dev/null; rmdir " + ShellQuote(p) + " 2>/dev/null\n";
+        for (const std::string& p : paths_) {
+            std::string q = ShellQuote(p);
+            script += "[ -L " + q + " ] && rm -f " + q + " || { umount " + q + " 2>/dev/null; rmdir " + q +
+                      " 2>/dev/null; }\n";
+        }
         if (!script.empty()) RunNative(script + "exit 0");
     }
     HandMounts(const HandMounts&) = delete;
@@ -548,8 +551,21 @@ public:
         Keep(path);
         return path;
     }
+    // A plain folder named stem + 8 characters; empty on failure.
+    std::string Folder(const std::string& stem) { return Made("d=$(mktemp -d " + ShellQuote(stem) + "XXXXXXXX)"); }
+    // A link to target named stem + 8 characters; empty on failure.
+    std::string Link(const std::string& stem, const std::string& target) {
+        return Made("d=$(mktemp -u " + ShellQuote(stem) + "XXXXXXXX) && ln -s " + ShellQuote(target) + " \"$d\"");
+    }
 
 private:
+    std::string Made(const std::string& make) {
+        NativeResult r = RunNative(make + " || exit 1\necho \"$d\"");
+        if (!r.ran || r.exitCode != 0) return std::string();
+        std::string path = r.out.substr(0, r.out.find('\n'));
+        Keep(path);
+        return path;
+    }
     std::vector<std::string> paths_;
 };
 
@@ -617,29 +633,30 @@ TEST(TmpfsMountTest, RemovesTheMountsOfProcessesThatAreGone) {
     ASSERT_EQ(0u, killed.find("/tmp/mvt_mount_")) << "the child reported no mount: " << killed;
     hand.Keep(killed);
 
-    // Made by hand: owners this guard cannot know to be gone, and one it can.
-    NativeResult exited = RunNative("echo $$");  // a process that has ended since
-    ASSERT_TRUE(exited.ran) << exited.why;
+    // Made by hand: owners this guard cannot know to be gone, and ones it can. Only
+    // the folder of the ended owner is a mount, so that a killed run of this test
+    // leaves no mount that no guard would remove.
+    NativeResult pidMax = RunNative("cat /proc/sys/kernel/pid_max");
+    ASSERT_TRUE(pidMax.ran && pidMax.exitCode == 0) << pidMax.why << pidMax.err;
+    std::string ended = std::to_string(atol(pidMax.out.c_str()) + 1);  // no process has it
     struct Case {
         const char* label;
-        std::string stem;
+        std::string path;
         const char* after;
     } const cases[] = {
-        {"a Wine server that has ended", "/tmp/mvt_mount_" + std::to_string(atol(exited.out.c_str())) + "_8_", "gone"},
-        {"a process of another Wine server, still running", "/tmp/mvt_mount_1_8_", "mounted"},
-        {"a name that names no owner", "/tmp/mvt_mount_", "mounted"},
+        {"a Wine server that has ended", hand.Mount("/tmp/mvt_mount_" + ended + "_8_"), "gone"},
+        {"a process of another Wine server, still running", hand.Folder("/tmp/mvt_mount_1_8_"), "there"},
+        {"a name that names no owner", hand.Folder("/tmp/mvt_mount_"), "there"},
+        // Its target, this process's own mount, must stay mounted (checked below).
+        {"a link named for an owner that has ended", hand.Link("/tmp/mvt_mount_" + ended + "_9_", own.UnixPath()),
+         "there"},
     };
-    std::vector<std::string> paths;
-    for (const Case& c : cases) {
-        paths.push_back(hand.Mount(c.stem));
-        ASSERT_FALSE(paths.back().empty()) << c.label;
-    }
+    for (const Case& c : cases) ASSERT_FALSE(c.path.empty()) << c.label;
 
     { TmpfsMount next(16); ASSERT_TRUE(next.Ok()) << next.Why(); }
     EXPECT_EQ("gone", MountState(killed)) << "the killed suite's " << killed;
     EXPECT_EQ("mounted", MountState(own.UnixPath())) << "this process's own";
-    for (size_t i = 0; i < paths.size(); ++i)
-        EXPECT_EQ(cases[i].after, MountState(paths[i])) << cases[i].label << ": " << paths[i];
+    for (const Case& c : cases) EXPECT_EQ(c.after, MountState(c.path)) << c.label << ": " << c.path;
 }
 
 // ---- Test scan drivers ----
