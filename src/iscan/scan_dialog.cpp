@@ -118,7 +118,13 @@ void OnInitDialog(HWND dialog) {
     wsprintfA(caption, "%s", s.ScannerType);
     SetWindowTextA(dialog, caption);
     UpdateRasterType();
-    if (s.AutoName) BuildNameFromTemplate(s.FileName, s.FileTemplate, s.TemplateValues);
+    if (s.AutoName) {
+        NamingFields loaded = NamingFieldsOf(&s);
+        BuildNameFromTemplate(s.FileName, s.FileTemplate, s.TemplateValues);
+        // A run writes FileName when it ends: one that died left the file behind
+        // the values, and a load before the next run would read the old name.
+        SaveNamingChanges(&s, loaded);
+    }
     FillFormatCombo(dialog, IDC_FILE_FORMAT);
     FillFileNameControl(dialog, IDC_FILE_NAME);
     FillSavePathControl(dialog, IDC_SAVE_PATH);

@@ -55,6 +55,31 @@ TEST_F(ScanRun, OnePageWithAutoNameBecomesOneFileAndTheNameMovesOn) {
     EXPECT_STRCASEEQ(result_.TargetFileName, dir_.File("scan0005.MIL").c_str());
 }
 
+// A run writes FileName when it ends: one that died left it behind TemplateValues,
+// which every step writes. The next dialog names the next page from the values and
+// brings the file level at once, so that a load before its first run (here the
+// version call's) reads that name too.
+TEST_F(ScanRun, ADialogAfterARunThatDiedNamesTheNextPage) {
+    ASSERT_TRUE(WriteTextFile(dir_.File("SCAN0004.MIL"), "an earlier document"));
+    HWND dialog = Start("AutoName=ON\r\nFileTemplate=SCAN####\r\nTemplateValues=0007\r\nFileName=SCAN0004\r\n");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(IniValue("FileName"), "SCAN0007");
+    std::string version(2048, '\0');
+    mod_.GetCurrentScanVersion(&version[0]);
+    std::string page(800, '\x33');
+    QueuePage(0, page);
+    {
+        DialogAnswerer none;  // an existing target would bring Save As: it must not come
+        PressScan(dialog);
+        EXPECT_EQ(none.Count(), 0u);
+    }
+    EXPECT_EQ(Read("SCAN0007.MIL").substr(2048), page);
+    EXPECT_EQ(Read("SCAN0004.MIL"), "an earlier document");
+    EXPECT_EQ(IniValue("FileName"), "scan0008");
+    EXPECT_EQ(IniValue("TemplateValues"), "0008");
+    EXPECT_EQ(Close(), 0);
+}
+
 TEST_F(ScanRun, BatchMakesOneDocumentPerPageUntilTheFeederIsEmpty) {
     HWND dialog = Start("AutoName=ON\r\nBatchScan=ON\r\nFileTemplate=SCAN####\r\nTemplateValues=0004\r\n"
                         "FileName=SCAN0004\r\n");
