@@ -270,6 +270,8 @@ int StartScanRun() {
                     break;
                 }
                 if (fate == PageFate::Written) {
+                    // A new document's first page replaced the one this dialog placed last.
+                    if (pages == 0 && lstrcmpiA(st.TargetFileName, st.LastDocument) == 0) st.LastDocument[0] = '\0';
                     if (s.AutoDeskew) Deskew();
                     if (GatherPage(pages)) {
                         ++pages;

@@ -8,7 +8,13 @@
 #include "support/copy_text.h"
 
 namespace {
+const ScanSettings* g_runSettings;  // a run is under way for this record
+bool g_fileNameOwed;                // a step of that run left its FileName unwritten
+char g_owedFileName[sizeof ScanSettings::FileName];
+
 void WriteText(const ScanSettings* s, const char* key, const char* value) {
+    // A later FileName takes the place of the one a step still owes.
+    if (strcmp(key, "FileName") == 0) g_fileNameOwed = false;
     WritePrivateProfileStringA(kIniSection, key, value, s->IniFileName);
 }
 
@@ -62,16 +68,15 @@ NamingFields NamingFieldsOf(const ScanSettings* s) {
     return f;
 }
 
-namespace {
-const ScanSettings* g_runSettings;  // a run is under way for this record
-bool g_fileNameOwed;                // a step of that run left FileName unwritten
-}  // namespace
-
 int SaveNamingChanges(const ScanSettings* s, const NamingFields& before) {
     // Each write rewrites the whole file; a page changes one or two of the keys.
     if (strcmp(before.FileName, s->FileName) != 0) {
-        if (s == g_runSettings) g_fileNameOwed = true;
-        else WriteKeys(s, {"FileName"});
+        if (s == g_runSettings) {
+            CopyText(g_owedFileName, s->FileName);
+            g_fileNameOwed = true;
+        } else {
+            WriteKeys(s, {"FileName"});
+        }
     }
     if (strcmp(before.FileTemplate, s->FileTemplate) != 0) WriteKeys(s, {"FileTemplate"});
     if (strcmp(before.TemplateValues, s->TemplateValues) != 0) WriteKeys(s, {"TemplateValues"});
@@ -79,9 +84,9 @@ int SaveNamingChanges(const ScanSettings* s, const NamingFields& before) {
 }
 
 void WriteOwedFileName() {
-    // Written even when a save during the run wrote it already: the last value counts.
-    if (g_fileNameOwed) WriteKeys(g_runSettings, {"FileName"});
-    g_fileNameOwed = false;
+    // The step's own value, as the step would have written it: the name in the
+    // record may have been set back to the page's since.
+    if (g_fileNameOwed) WriteText(g_runSettings, "FileName", g_owedFileName);
 }
 
 FileNameAtRunEnd::FileNameAtRunEnd(const ScanSettings* s) {

@@ -289,6 +289,38 @@ TEST_F(ScanDocuments, CancelOffersOnlyADocumentThatLiesOnDisk) {
     }
 }
 
+// A document of this dialog that a later run replaced and could not complete is
+// offered to no one: the file no longer holds what the host was told of.
+TEST_F(ScanDocuments, CancelOffersNoDocumentALaterRunReplacedAndLeftIncomplete) {
+    HWND dialog = Start(std::string(kMultipageAt4) + "AutoName=OFF\r\n");
+    ASSERT_NE(dialog, nullptr);
+    QueueSheet(0);
+    QueuePage(7, std::string());
+    PressScan(dialog);
+    ASSERT_EQ(Host().NotifyCalls, 1);
+    // The same name again: replaced with consent, then page 2, which comes in
+    // blocks, finds its block file's name taken and is lost.
+    ASSERT_TRUE(CreateDirectoryA(dir_.File("SCN.TMP").c_str(), nullptr));
+    QueueSheet(1);
+    QueuePage(4, std::string(512, 'b'));
+    {
+        DialogAnswerer dialogs;
+        dialogs.ExpectFileDialog("Save As", dir_.File("SCAN0004.TIF"), -1, IDOK);
+        dialogs.ExpectBox("Host Scan", "", IDOK);  // the block file cannot be opened
+        dialogs.ExpectBox("Host Scan", "", IDOK);  // the document is incomplete
+        PressScan(dialog);
+        ASSERT_EQ(dialogs.Pending(), 0u);
+    }
+    ExpectSheets(dir_.File("SCAN0004.TIF"), {1});
+    EXPECT_EQ(Host().NotifyCalls, 1);
+    ResetHost();
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    auto review = frame_.Seen(kReviewMessage);
+    EXPECT_TRUE(review.empty()) << (review.empty() ? "" : reinterpret_cast<const char*>(review[0].lParam));
+    EXPECT_EQ(Close(), 0);
+    RemoveDirectoryA(dir_.File("SCN.TMP").c_str());
+}
+
 // A work file an earlier run left that cannot be moved (another program holds
 // it open): single pages never pass through it, so each reaches its name and the
 // host; a multipage document's first page stays under its name, and the run ends.

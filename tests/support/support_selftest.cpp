@@ -534,8 +534,8 @@ public:
         std::string script;
         for (const std::string& p : paths_) {
             std::string q = ShellQuote(p);
-            script += "[ -L " + q + " ] && rm -f " + q + " || { umount " + q + " 2>/dev/null; rmdir " + q +
-                      " 2>/dev/null; }\n";
+            script += "if [ -L " + q + " ]; then rm -f " + q + "; else umount " + q + " 2>/dev/null; rmdir " + q +
+                      " 2>/dev/null; fi\n";
         }
         if (!script.empty()) RunNative(script + "exit 0");
     }

@@ -461,6 +461,20 @@ TEST_F(AutoNaming, ARunWritesFileNameWhenItEnds) {
         }
     }
     EXPECT_EQ(Ini("FileName"), "scan0007");
+    // What the file gets is the step's name, as the step would have written it,
+    // unless a later FileName took its place.
+    const struct { bool saved; const char* written; } cases[] = {{false, "scan0008"}, {true, "SCAN0004"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        {
+            FileNameAtRunEnd run(&s);
+            ASSERT_EQ(NextAutoName(1, out), 1);
+            CopyText(s.FileName, "SCAN0004");  // the record set back to the page's name
+            if (c.saved) SaveNaming(&s);
+        }
+        EXPECT_EQ(Ini("FileName"), c.written);
+        CopyText(s.FileName, "scan0007");
+    }
     // After the run a step writes both again.
     ASSERT_EQ(NextAutoName(1, out), 1);
     EXPECT_EQ(Ini("FileName"), "scan0008");
