@@ -10,29 +10,12 @@
 #include "raster/raster_page.h"
 #include "sanenet_fixture.h"
 #include "settings/scan_settings.h"
-#include "support/copy_text.h"
 
 namespace sanetest {
 namespace {
 
-class Entries : public SanenetTest {
+class Entries : public DriverInProcessTest {
 protected:
-    void SetUp() override {
-        SanenetTest::SetUp();
-        module_ = LoadLibraryA("sanenet.dll");
-        ASSERT_TRUE(module_) << GetLastError();
-        ASSERT_TRUE(CopyText(record_.IniFileName, ini_.c_str()));
-    }
-    void TearDown() override {
-        if (module_) {
-            Entry<DrvCloseScanner>(12)();
-            FreeLibrary(module_);
-        }
-    }
-    template <typename T>
-    T Entry(int ordinal) {
-        return reinterpret_cast<T>(reinterpret_cast<void (*)()>(GetProcAddress(module_, MAKEINTRESOURCEA(ordinal))));
-    }
     int32_t Load(const std::string& section, int port = -1) {
         WriteIni(section, port);
         return Entry<DrvLoadSettings>(13)(&record_, "SANE");
@@ -70,10 +53,6 @@ protected:
         }
         return r;
     }
-
-    HMODULE module_ = nullptr;
-    ScanSettings record_{};
-    RasterPage page_{};
 };
 
 std::string EntryText(const DriverInfo& info, int index) {

@@ -4,7 +4,9 @@
 #include <sstream>
 #include <utility>
 
+#include "driver/driver_records.h"
 #include "native_command.h"
+#include "support/copy_text.h"
 
 namespace sanetest {
 
@@ -85,6 +87,19 @@ void SanenetTest::SetUp() {
     if (!Server().Running()) {
         ASSERT_TRUE(Server().Start()) << Server().Why();
     }
+}
+
+void DriverInProcessTest::SetUp() {
+    SanenetTest::SetUp();
+    module_ = LoadLibraryA("sanenet.dll");
+    ASSERT_TRUE(module_) << GetLastError();
+    ASSERT_TRUE(CopyText(record_.IniFileName, ini_.c_str()));
+}
+
+void DriverInProcessTest::TearDown() {
+    if (!module_) return;
+    Entry<DrvCloseScanner>(12)();
+    FreeLibrary(module_);
 }
 
 void SanenetTest::WriteIni(const std::string& section, int port) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "raster/raster_page.h"
+#include "settings/scan_settings.h"
 #include "temp_files.h"
 
 namespace sanetest {
@@ -65,6 +67,22 @@ protected:
 
     testsupport::TempDir dir_;
     std::string ini_, scans_;
+};
+
+// sanenet.dll loaded into the test itself, its entry points called by ordinal
+// with a settings record that names the test's INI file.
+class DriverInProcessTest : public SanenetTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    template <typename T>
+    T Entry(int ordinal) {
+        return reinterpret_cast<T>(reinterpret_cast<void (*)()>(GetProcAddress(module_, MAKEINTRESOURCEA(ordinal))));
+    }
+
+    HMODULE module_ = nullptr;
+    ScanSettings record_{};
+    RasterPage page_{};
 };
 
 // The lines of `out` that report a dialog, joined.

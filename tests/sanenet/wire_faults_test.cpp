@@ -12,7 +12,6 @@
 #include "sane_client.h"
 #include "sanenet_fixture.h"
 #include "settings/scan_settings.h"
-#include "support/copy_text.h"
 
 namespace sanetest {
 namespace {
@@ -165,24 +164,8 @@ TEST(Authorization, OnlyTheSaltedHashOfThePasswordTravels) {
     }
 }
 
-class WireFaults : public SanenetTest {
+class WireFaults : public DriverInProcessTest {
 protected:
-    void SetUp() override {
-        SanenetTest::SetUp();
-        module_ = LoadLibraryA("sanenet.dll");
-        ASSERT_TRUE(module_) << GetLastError();
-        ASSERT_TRUE(CopyText(record_.IniFileName, ini_.c_str()));
-    }
-    void TearDown() override {
-        if (module_) {
-            Entry<DrvCloseScanner>(12)();
-            FreeLibrary(module_);
-        }
-    }
-    template <typename T>
-    T Entry(int ordinal) {
-        return reinterpret_cast<T>(reinterpret_cast<void (*)()>(GetProcAddress(module_, MAKEINTRESOURCEA(ordinal))));
-    }
     // A whole page (blocks included); the last status.
     int32_t ScanOne() {
         DriverParameter params[kDriverParameterCount]{};
@@ -191,10 +174,6 @@ protected:
         if (status == 0) Entry<DrvEndPage>(18)();
         return status;
     }
-
-    HMODULE module_ = nullptr;
-    ScanSettings record_{};
-    RasterPage page_{};
 };
 
 TEST_F(WireFaults, AButtonOptionIsPressedAndTheConnectionStaysInStep) {
