@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "abi/raster_page.h"
 #include "bench_support.h"
 #include "driver/scan_driver.h"
 #include "iscan/scan_sequence.h"
 #include "iscan/scan_state.h"
-#include "raster/raster_page.h"
 #include "settings/settings.h"
 #include "support/messages.h"
 #include "support/module_instance.h"

@@ -3,8 +3,7 @@
 #pragma once
 #include <windows.h>
 
-#include "scn/scan_parameters.h"
-#include "scn/service.h"
+#include "abi/scan_services.h"
 
 // A library loaded by name, freed exactly once when the guard ends.
 class LoadedLibrary {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "abi/host_memory.h"
 #include "dialog_windows.h"
-#include "host/host_suite.h"
 #include "report.h"
 #include "scanhost_ids.h"
 

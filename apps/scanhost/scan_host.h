@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "abi/host_messages.h"
+#include "abi/scan_result.h"
 #include "module_binding.h"
-#include "iscan/scan_result.h"
 
 class ScanHost {
 public:

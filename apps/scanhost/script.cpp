@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "sanenet_parameters.h"
+#include "abi/sanenet_parameter_ids.h"
 
 namespace {
 const struct {

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "abi/sanenet_parameter_ids.h"
 #include "answer_hook.h"
 #include "dialog_windows.h"
 #include "report.h"
-#include "sanenet_parameters.h"
 #include "scan_host.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "driver/driver_records.h"
+#include "abi/driver_records.h"
 
 // All of the record: the driver's name and the number of list entries in its
 // own bytes, the list (which must outlive every call), the entry in use and

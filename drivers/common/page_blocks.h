@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "raster/raster_page.h"
+#include "abi/raster_page.h"
 
 // The record as `whole` with Data and DataSize naming at most `block` bytes
 // from `*offset`, which moves past them; true while more blocks follow.

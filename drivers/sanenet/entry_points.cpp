@@ -11,17 +11,17 @@
 #include <type_traits>
 #include <vector>
 
+#include "abi/driver_records.h"
+#include "abi/raster_page.h"
 #include "abi/raster_types.h"
-#include "driver/driver_records.h"
+#include "abi/scan_settings.h"
 #include "driver_info.h"
 #include "field_text.h"
-#include "raster/raster_page.h"
 #include "sane_protocol.h"
 #include "sanenet_dialogs.h"
 #include "sanenet_parameters.h"
 #include "sanenet_settings.h"
 #include "scanner_session.h"
-#include "settings/scan_settings.h"
 #include "support/copy_text.h"
 
 namespace {

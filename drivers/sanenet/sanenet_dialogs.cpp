@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver_records.h"
+#include "abi/driver_records.h"
 #include "sanenet_ids.h"
 #include "sanenet_settings.h"
-#include "scanner_session.h"
 #include "scan_dialog_hook.h"
+#include "scanner_session.h"
 #include "support/copy_text.h"
 
 namespace {

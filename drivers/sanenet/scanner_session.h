@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "abi/driver_records.h"
 #include "abi/driver_status.h"
-#include "driver/driver_records.h"
-#include "raster/raster_page.h"
+#include "abi/raster_page.h"
 #include "sane_client.h"
 
 // Page requests answer kStatusNoPage when the feeder is empty, kStatusStopped

@@ -5,16 +5,16 @@
 #include <cstdio>
 #include <type_traits>
 
+#include "abi/driver_records.h"
+#include "abi/raster_page.h"
 #include "abi/raster_types.h"
-#include "driver/driver_records.h"
+#include "abi/scan_settings.h"
 #include "driver_dialogs.h"
 #include "driver_info.h"
 #include "driver_parameters.h"
 #include "driver_settings.h"
 #include "field_text.h"
 #include "page_delivery.h"
-#include "raster/raster_page.h"
-#include "settings/scan_settings.h"
 #include "support/copy_text.h"
 
 namespace {

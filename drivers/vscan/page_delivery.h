@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
+#include "abi/driver_records.h"
 #include "abi/driver_status.h"
-#include "driver/driver_records.h"
-#include "raster/raster_page.h"
+#include "abi/raster_page.h"
 
 // Page requests answer kStatusNoPage for an empty feeder or a blank glass,
 // kStatusSettingsChanged with a page delivered all the same, and kStatusFailed

@@ -1,6 +1,6 @@
 // The scan driver's 18 entry points, bound by ordinal.
 #pragma once
-#include "driver_records.h"
+#include "abi/driver_records.h"
 
 // The module's table; call an entry by its name, DriverTable().ScanPage(...).
 ScanDriverTable& DriverTable();

@@ -103,7 +103,7 @@ int AcceptPage() {
     CopyText(name, s.FileName);
     bool replace = false;
     if (!s.BatchScan) {
-        if (!CompleteWholePath(name, st.TargetFileName, s.CurrentSaveExt)) return Fail(9);
+        if (!CompleteWholePath(name, st.TargetFileName, s.CurrentSaveExt)) return Fail(kErrorSave);
         // An existing document is replaced only when the user says so; with
         // AutoName on the save itself asks.
         if (!s.AutoName && !s.Multipage && PathExists(st.TargetFileName)) {
@@ -116,12 +116,12 @@ int AcceptPage() {
         // The first page's Save As names the document; its later pages join it
         // under that name, so no other file is taken into it and deleted.
         if (!s.Multipage || DocumentPageCount() == 0) {
-            if (!NextAutoName(st.bFirstSide, name)) return Fail(8);
-            if (!CompleteWholePath(name, st.TargetFileName, s.CurrentSaveExt)) return Fail(9);
+            if (!NextAutoName(st.bFirstSide, name)) return Fail(kErrorNaming);
+            if (!CompleteWholePath(name, st.TargetFileName, s.CurrentSaveExt)) return Fail(kErrorSave);
         }
     } else {
-        if (!MatchesTemplate() && !RebuildAndAdvance(spare)) return Fail(8);
-        if (!CompleteWholePath(name, st.TargetFileName, s.CurrentSaveExt)) return Fail(9);
+        if (!MatchesTemplate() && !RebuildAndAdvance(spare)) return Fail(kErrorNaming);
+        if (!CompleteWholePath(name, st.TargetFileName, s.CurrentSaveExt)) return Fail(kErrorSave);
     }
     if (!ChooseDocumentTarget(&replace)) return Decline();
 
@@ -131,12 +131,12 @@ int AcceptPage() {
                                                           s.CurrentRasterFormat, AskForOtherName))) {
         // A failed save leaves nothing of its own: a file there is an earlier document.
         if (PathExists(st.TargetFileName)) st.TargetFileName[0] = '\0';
-        return Fail(9);
+        return Fail(kErrorSave);
     }
     if (hasPage) g_fate = PageFate::Written;
     if (s.Multipage) st.bMultipageOpen = 1;
     if (st.bMultipageOpen) ++g_pageCounter;
-    if (s.AcceptProcSet && !RunAcceptProc(st.TargetFileName, g_pageCounter)) return Fail(10);
+    if (s.AcceptProcSet && !RunAcceptProc(st.TargetFileName, g_pageCounter)) return Fail(kErrorCustomProc);
     page.DataSize = 0;
     ClearPageFileList();
     st.bInView = 0;
@@ -150,10 +150,10 @@ int AcceptPage() {
                 CopyText(name, s.FileName);
                 ok = RebuildAndAdvance(spare);
             }
-            if (!ok) return Fail(8);
+            if (!ok) return Fail(kErrorNaming);
         } else if (!MatchesTemplate()) {
-            if (!RebuildAndAdvance(name)) return Fail(8);
-            if (!CompleteWholePath(name, st.TargetFileName, s.CurrentSaveExt)) return Fail(8);
+            if (!RebuildAndAdvance(name)) return Fail(kErrorNaming);
+            if (!CompleteWholePath(name, st.TargetFileName, s.CurrentSaveExt)) return Fail(kErrorNaming);
         }
     }
     if (!s.AutoName || !s.BatchScan) SplitPathIntoSettings(st.TargetFileName);
@@ -165,7 +165,7 @@ int RejectPage() {
     page.DataSize = 0;
     ClearPageFileList();
     CurrentScanState().bInView = 0;
-    if (Settings().RejectProcSet && !RunRejectProc()) return Fail(10);
+    if (Settings().RejectProcSet && !RunRejectProc()) return Fail(kErrorCustomProc);
     if (page.Kind == kPageModuleFile && page.Data) {
         // A name cut short would name another file.
         char name[130];

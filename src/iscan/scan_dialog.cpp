@@ -61,7 +61,7 @@ int OpenScanDialog(int (*prepare)()) {
                        : nullptr;
     if (!dialog) {
         ShowError(StringId(IDS_DIALOG_NOT_LOCKED), g_templateName);
-        SetLastErrorCode(6);
+        SetLastErrorCode(kErrorDialogTemplate);
         ReleaseScanDialogTemplate();
         g_shown = false;
         return 0;
@@ -250,14 +250,14 @@ bool ScanDialogShown() { return g_shown; }
 
 int ScanDialogHostId(const char* type) {
     char c = type && strlen(type) >= 4 ? type[3] : '\0';
-    if (c == '8' || c == '6' || c == 'S' || c == 's') return 1186;
-    if (c == '5') return 1188;
-    return 1179;
+    if (c == '8' || c == '6' || c == 'S' || c == 's') return kScanDialogHostId86S;
+    if (c == '5') return kScanDialogHostId5;
+    return kScanDialogHostId;
 }
 
 int ScanOptionsHostId(const char* type) {
     int id = ScanDialogHostId(type);
-    return id == 1179 ? 1179 : id + 1;
+    return id == kScanDialogHostId ? kScanDialogHostId : id + 1;
 }
 
 extern "C" INT_PTR CALLBACK MainDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -2,8 +2,9 @@
 #pragma once
 #include <windows.h>
 
+#include "abi/host_dialog_ids.h"
 #include "abi/host_messages.h"
-#include "iscan/scan_result.h"
+#include "abi/scan_result.h"
 
 // The dialog counts as shown from before prepare (the services' set-up) runs
 // until it is closed; 1 when prepare succeeded and the dialog was made.
@@ -14,6 +15,5 @@ bool ScanDialogShown();
 // Host dialog identifiers by the fourth character of ScannerType.
 int ScanDialogHostId(const char* scannerType);
 int ScanOptionsHostId(const char* scannerType);
-constexpr int kBrowseHostId = 1190;
 
 extern "C" INT_PTR CALLBACK MainDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

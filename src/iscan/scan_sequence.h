@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <cstdint>
 
-#include "driver/driver_records.h"
+#include "abi/driver_records.h"
 
 // 1 when a run took place, 0 when the file name was refused.
 int StartScanRun();

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "raster/raster_page.h"
+#include "abi/raster_page.h"
 
 struct ScanState {
     int32_t bScanOpen;        // a page is being accepted

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "raster_file.h"
-#include "raster_page.h"
+#include "abi/raster_page.h"
 
 namespace {
 constexpr DWORD kRecordBytes = 128;

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "raster_page.h"
+#include "abi/raster_page.h"
 #include "raster_writer.h"
 #include "support/path_text.h"
 

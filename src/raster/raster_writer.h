@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "raster_page.h"
+#include "abi/raster_page.h"
 
 int32_t DefaultRasterFormat(const RasterPage* page);
 int CheckRasterFormat(const RasterPage* page, int32_t format);

@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "raster_file.h"
-#include "raster_page.h"
+#include "abi/raster_page.h"
 #include "support/messages.h"
 #include "support/string_ids.h"
 

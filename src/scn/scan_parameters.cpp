@@ -1,4 +1,4 @@
-#include "scan_parameters.h"
+#include "abi/scan_services.h"
 
 #include "iscan/scan_parameters.h"
 

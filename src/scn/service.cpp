@@ -10,7 +10,7 @@
 #include "iscan/scan_controls.h"
 #include "iscan/scan_dialog.h"
 #include "iscan/scan_sequence.h"
-#include "iscan/scan_result.h"
+#include "abi/scan_result.h"
 #include "settings/service_state.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
@@ -67,11 +67,11 @@ int PrepareScanServices() {
     ConfigureLog(s.LogFile, s.LogTypes, s.Debug);
     if (!BindScanDriver(g_driverModule, DriverTable())) {
         ShowError(StringId(IDS_NO_DRIVER), s.ScanDriver);
-        SetLastErrorCode(4);
+        SetLastErrorCode(kErrorDriverBinding);
         return 0;
     }
     if (!DriverTable().LoadSettings(&s, s.ScannerType)) {
-        SetLastErrorCode(5);
+        SetLastErrorCode(kErrorDriverSettings);
         return 0;
     }
     return 1;
@@ -86,7 +86,7 @@ int32_t WINAPI SCN_OpenScanServices(HWND host, const char* iniFileName, const ch
     if (caption) CopyText(g_caption, caption);
     SetMessageContext(ModuleInstance(), host, caption ? g_caption : nullptr);
     ScanSettings& s = Settings();
-    if (!LoadScanSettings(&s, iniFileName)) return Fail(2);
+    if (!LoadScanSettings(&s, iniFileName)) return Fail(kErrorSettingsLoad);
     if (!s.ImageIgnore && !ConnectImagingSystem(HostWindow(), ModuleInstance(), s.DdeTimeout)) s.ImageIgnore = 1;
     return 0;
 }

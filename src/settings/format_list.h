@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "abi/raster_formats.h"
+
 #pragma pack(push, 1)
 struct RasterFormatEntry {
     char Name[257];
@@ -16,11 +18,6 @@ static_assert(offsetof(RasterFormatEntry, Extension) == 257, "RasterFormatEntry 
 static_assert(offsetof(RasterFormatEntry, RasterType) == 261, "RasterFormatEntry layout");
 static_assert(offsetof(RasterFormatEntry, Code) == 265, "RasterFormatEntry layout");
 
-constexpr int32_t kFormatCals = 1000;
-constexpr int32_t kFormatTiffG4 = 1001;
-constexpr int32_t kFormatTiffGray = 1002;
-constexpr int32_t kFormatPageDefault = -1;
-constexpr int32_t kFormatKeepFile = -2;
 
 // The list in force and its count; null when no list could be made.
 RasterFormatEntry* GetRasterFormatList(int* count);

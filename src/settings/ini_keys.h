@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "scan_settings.h"
+#include "abi/scan_settings.h"
 
 enum class IniKind {
     Number,    // a decimal number

@@ -4,20 +4,15 @@
 #include <windows.h>
 #include <cstdint>
 
+#include "abi/initial_parameters.h"
+#include "abi/last_error.h"
+
 // The window the host opened the services with.
 HWND HostWindow();
 void SetHostWindow(HWND window);
 
 int32_t LastError();
 void SetLastErrorCode(int32_t code);
-
-// The host's 18-word block; only these words are read.
-constexpr int kInitialParameterWords = 18;
-constexpr int kInitCloseFrame = 3;
-constexpr int kInitSavePath = 4;
-constexpr int kInitFileName = 5;
-constexpr int kInitFormatName = 6;
-constexpr int kInitShowHost = 17;
 
 // Word of the InitialParameters copy, 0 when there is none.
 uint32_t InitialParameterWord(int word);

@@ -1,6 +1,6 @@
 // The module's one settings record and its INI file.
 #pragma once
-#include "scan_settings.h"
+#include "abi/scan_settings.h"
 
 ScanSettings& Settings();
 

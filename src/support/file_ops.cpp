@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "copy_text.h"
-#include "file_handle.h"
+#include "support/copy_text.h"
+#include "support/file_handle.h"
 #include "log.h"
 #include "mem_blocks.h"
 #include "string_ids.h"

@@ -2,8 +2,8 @@
 
 #include <ctime>
 
-#include "copy_text.h"
-#include "file_handle.h"
+#include "support/copy_text.h"
+#include "support/file_handle.h"
 #include "path_text.h"
 #include "string_ids.h"
 

@@ -1,6 +1,6 @@
 #include "messages.h"
 
-#include "copy_text.h"
+#include "support/copy_text.h"
 #include "string_ids.h"
 
 namespace {

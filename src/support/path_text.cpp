@@ -6,7 +6,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "copy_text.h"
+#include "support/copy_text.h"
 
 namespace {
 bool IsSeparator(char c) { return c == '\\' || c == ':'; }

@@ -7,8 +7,8 @@
 #include <initializer_list>
 #include <type_traits>
 
-#include "driver/driver_records.h"
-#include "settings/scan_settings.h"
+#include "abi/driver_records.h"
+#include "abi/scan_settings.h"
 #include "support/copy_text.h"
 #include "testdrv_control.h"
 

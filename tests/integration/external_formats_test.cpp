@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "../unit/raster_fixture.h"
-#include "driver/driver_records.h"
+#include "abi/driver_records.h"
+#include "abi/raster_page.h"
 #include "host/host_suite.h"
 #include "host_fixture.h"
-#include "raster/raster_page.h"
 #include "settings/service_state.h"
 
 using namespace testsupport;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "iscan/scan_result.h"
+#include "abi/scan_result.h"
 #include "temp_files.h"
 
 namespace testsupport {

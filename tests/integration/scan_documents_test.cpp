@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "../unit/raster_fixture.h"
+#include "abi/raster_page.h"
 #include "deskew.h"
 #include "host/host_suite.h"
 #include "native_command.h"
-#include "raster/raster_page.h"
 #include "scan_run_fixture.h"
 #include "scan_run_steps.h"
 #include "tiff_run_fixture.h"

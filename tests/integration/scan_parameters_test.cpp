@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "abi/scan_settings.h"
 #include "dialog_answerer.h"
 #include "host_control.h"
 #include "host_fixture.h"
-#include "settings/scan_settings.h"
 #include "test_driver.h"
 
 using namespace testsupport;

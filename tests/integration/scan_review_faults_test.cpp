@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "abi/raster_page.h"
 #include "host/host_suite.h"
 #include "native_command.h"
-#include "raster/raster_page.h"
 #include "scan_run_fixture.h"
 #include "scan_run_steps.h"
-#include "tiff_run_fixture.h"
 #include "settings/service_state.h"
+#include "tiff_run_fixture.h"
 
 using namespace testsupport;
 

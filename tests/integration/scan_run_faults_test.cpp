@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver_records.h"
+#include "abi/driver_records.h"
+#include "abi/raster_page.h"
+#include "abi/scan_result.h"
 #include "host/host_suite.h"
+#include "native_command.h"
 #include "scan_run_fixture.h"
 #include "scan_run_steps.h"
-#include "native_command.h"
-#include "raster/raster_page.h"
-#include "iscan/scan_result.h"
 #include "settings/service_state.h"
 
 using namespace testsupport;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver_records.h"
+#include "abi/driver_records.h"
+#include "abi/raster_page.h"
 #include "host_fixture.h"
-#include "raster/raster_page.h"
 
 namespace testsupport {
 

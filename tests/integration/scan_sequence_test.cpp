@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver_records.h"
+#include "abi/driver_records.h"
+#include "abi/raster_page.h"
 #include "host/host_suite.h"
 #include "scan_run_fixture.h"
-#include "raster/raster_page.h"
 
 using namespace testsupport;
 

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
+#include "abi/scan_settings.h"
 #include "dialog_answerer.h"
 #include "host/host_suite.h"
 #include "host_control.h"
 #include "host_fixture.h"
-#include "settings/scan_settings.h"
 #include "test_driver.h"
 
 using namespace testsupport;

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <utility>
 
-#include "driver/driver_records.h"
+#include "abi/driver_records.h"
 #include "native_command.h"
 #include "support/copy_text.h"
 

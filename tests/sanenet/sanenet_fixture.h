@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "raster/raster_page.h"
-#include "settings/scan_settings.h"
+#include "abi/raster_page.h"
+#include "abi/scan_settings.h"
 #include "temp_files.h"
 
 namespace sanetest {

@@ -6,12 +6,12 @@
 #include <thread>
 #include <vector>
 
+#include "abi/driver_records.h"
+#include "abi/raster_page.h"
+#include "abi/scan_settings.h"
 #include "dialog_answerer.h"
-#include "driver/driver_records.h"
-#include "raster/raster_page.h"
 #include "sane_client.h"
 #include "sanenet_fixture.h"
-#include "settings/scan_settings.h"
 
 namespace sanetest {
 namespace {

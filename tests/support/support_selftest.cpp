@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "abi/driver_records.h"
+#include "abi/scan_settings.h"
 #include "dialog_answerer.h"
-#include "driver/driver_records.h"
 #include "native_command.h"
-#include "settings/scan_settings.h"
 #include "temp_files.h"
 #include "test_driver.h"
 

@@ -7,20 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "abi/scan_result.h"
 #include "dialog_answerer.h"
 #include "driver/raster_type.h"
 #include "driver/scan_driver.h"
 #include "host/host_suite.h"
 #include "host_control.h"
+#include "host_reading.h"
 #include "naming/format_combos.h"
 #include "naming/format_settings.h"
-#include "iscan/scan_result.h"
 #include "scn/service.h"
 #include "settings/service_state.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
 #include "test_driver.h"
-#include "host_reading.h"
 
 using testsupport::DialogAnswerer;
 using testsupport::TestDriver;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "abi/raster_page.h"
 #include "native_command.h"
-#include "raster/raster_page.h"
 #include "temp_files.h"
 
 namespace testsupport {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver_records.h"
-#include "raster/raster_page.h"
-#include "settings/scan_settings.h"
+#include "abi/driver_records.h"
+#include "abi/raster_page.h"
+#include "abi/scan_settings.h"
 #include "temp_files.h"
 
 namespace vscantest {
