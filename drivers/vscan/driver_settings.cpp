@@ -105,6 +105,7 @@ void ApplySettings(const VirtualSettings& in) {
 bool LoadSettings(const char* iniFile) {
     VirtualSettings s = DefaultSettings();
     s.Rotation = g_settings.Rotation;
+    s.Despeckle = g_settings.Despeckle;
     if (iniFile && *iniFile) {
         Profile p(iniFile);
         p.Number("Scanner", s.Scanner);

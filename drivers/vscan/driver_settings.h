@@ -45,6 +45,7 @@ struct VirtualSettings {
     char PrepareStatus[kScriptBytes];   // the same for page preparation
     int32_t AbortStatus;                // answer of the request after an abort
     int32_t Rotation;                   // the module's RasterRotation, taken at load and save; not stored
+    bool Despeckle;                     // the module's AutoDespeckle, taken the same way
 };
 
 VirtualSettings DefaultSettings();

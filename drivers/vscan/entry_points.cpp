@@ -24,9 +24,11 @@ uint8_t g_scannerList[kScannerCount][kScannerEntryBytes];
 
 constexpr size_t kVersionBytes = 1024;
 
-void TakeRotation(const ScanSettings* record) {
+// What the module's record says of the pages: it comes at load and before every run.
+void TakeModuleRecord(const ScanSettings* record) {
     VirtualSettings s = Settings();
     s.Rotation = record->RasterRotation;
+    s.Despeckle = record->AutoDespeckle != 0;
     ApplySettings(s);
 }
 
@@ -79,7 +81,7 @@ int32_t WINAPI VS_LoadSettings(void* settings, const char* scannerType) {
         char ini[sizeof record->IniFileName];
         FieldText(ini, record->IniFileName);
         bool loaded = LoadSettings(ini);
-        TakeRotation(record);
+        TakeModuleRecord(record);
         RefreshScanDialog();
         return loaded ? 1 : 0;
     } catch (...) {
@@ -92,7 +94,7 @@ int32_t WINAPI VS_SaveSettings(void* settings, const char* scannerType) {
     if (!settings) return 0;
     try {
         const ScanSettings* record = static_cast<const ScanSettings*>(settings);
-        TakeRotation(record);
+        TakeModuleRecord(record);
         char ini[sizeof record->IniFileName];
         FieldText(ini, record->IniFileName);
         return SaveSettings(ini) ? 1 : 0;

@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "despeckle.h"
 #include "driver_settings.h"
 #include "feeder.h"
 #include "g4_encode.h"
@@ -169,6 +170,7 @@ int32_t ScanPage(RasterPage* page, DriverParameter* params, int32_t first) {
         BitImage bits;
         ToBilevel(gray, BilevelOptions{s.Threshold, s.Adaptive, s.AdaptiveArea, s.Halftone}, &bits);
         std::vector<uint8_t>().swap(gray.Pixels);
+        if (s.Despeckle) Despeckle(bits.Bits.data(), bits.Width, bits.Height, bits.Stride);
         r.BitLayout = kLayoutBilevel;
         if (!EncodeG4(bits.Bits.data(), bits.Width, bits.Height, bits.Stride, &g.data)) return kStatusFailed;
     }

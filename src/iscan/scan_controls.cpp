@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "abi/module_control_ids.h"
+#include "abi/raster_types.h"
 #include "abi/scan_parameter_ids.h"
 #include "iscan/scan_parameters.h"
 #include "iscan/scan_state.h"
@@ -25,6 +26,11 @@ void ApplyMultipageFormat(HWND dialog) {
     bool multipage = Settings().Multipage != 0;
     if (multipage) SetScanParameter(kParamFileFormat, TEXT_FMT_G4_NAME);
     EnableControl(dialog, IDC_FILE_FORMAT, !multipage);
+}
+
+void ApplyRasterTypeToControls(HWND dialog) {
+    // Specks are a bilevel page's: a driver despeckles no grayscale page.
+    EnableControl(dialog, IDC_DESPECKLE, Settings().CurrentRasterType != kRasterGrayscale);
 }
 
 void UpdateScanControls() {

@@ -7,6 +7,8 @@
 void UpdateScanControls();
 // A multipage document is Group 4 TIFF: the format is set and fixed while Multipage is on.
 void ApplyMultipageFormat(HWND dialog);
+// The controls that depend on the raster type of the coming pages.
+void ApplyRasterTypeToControls(HWND dialog);
 void FillFileNameControl(HWND dialog, int control);
 void ApplyFileNameControl(HWND dialog, int control);
 void FillSavePathControl(HWND dialog, int control);

@@ -118,6 +118,7 @@ void OnInitDialog(HWND dialog) {
     wsprintfA(caption, "%s", s.ScannerType);
     SetWindowTextA(dialog, caption);
     UpdateRasterType();
+    ApplyRasterTypeToControls(dialog);
     if (s.AutoName) {
         NamingFields loaded = NamingFieldsOf(&s);
         BuildNameFromTemplate(s.FileName, s.FileTemplate, s.TemplateValues);
@@ -222,6 +223,7 @@ INT_PTR OnCommand(HWND dialog, int id, int code, INT_PTR r) {
             if (code == 1) {
                 FinishScanRun();
                 UpdateRasterType();
+                ApplyRasterTypeToControls(dialog);
                 FillFormatCombo(dialog, IDC_FILE_FORMAT);
                 FillFileNameControl(dialog, IDC_FILE_NAME);
             }

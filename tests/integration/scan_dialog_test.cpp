@@ -112,6 +112,24 @@ TEST_F(ScanDialog, CheckBoxesSetTheirSwitches) {
     EXPECT_EQ(Close(), 0);
 }
 
+// Despeckling is for bilevel pages: the box follows the driver's raster type,
+// also when the driver says it may have changed.
+TEST_F(ScanDialog, DespeckleBoxIsOnlyForBilevelPages) {
+    WriteIni("AutoName=OFF\r\nAutoDespeckle=ON\r\n");
+    UseRasterType(2);
+    HWND dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(Enabled(dialog, 1060));
+    EXPECT_TRUE(IsDlgButtonChecked(dialog, 1060));  // the setting stays for the next bilevel page
+    for (int32_t type : {1, 2, 1}) {
+        SCOPED_TRACE(type);
+        UseRasterType(type);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(10010, CBN_SELCHANGE), 0);
+        EXPECT_EQ(Enabled(dialog, 1060), type == 1);
+    }
+    EXPECT_EQ(Close(), 0);
+}
+
 TEST_F(ScanDialog, MultipageBoxLocksTheFormatOnG4) {
     WriteIni("AutoName=OFF\r\nImageIgnore=ON\r\nBilevelFormat=1000\r\nFileName=PAGE01\r\n");
     UseRasterType(1);

@@ -372,5 +372,64 @@ TEST_F(Pages_, BlankPagesAreSkippedWhenAsked) {
     }
 }
 
+// A page of strokes, a dot and specks: with the module's Despeckle on, the
+// specks of one to three pixels a side go and every pixel of ink stays.
+TEST_F(Pages_, DespeckleRemovesSpecksAndKeepsEveryInkPixel) {
+    Bilevel ink;
+    ink.Width = 61;
+    ink.Height = 40;
+    ink.Bits.assign(ink.Stride() * ink.Height, 0);
+    auto Set = [](Bilevel& b, uint32_t x, uint32_t y) { b.Bits[y * b.Stride() + x / 8] |= 0x80 >> (x % 8); };
+    auto Box = [&](Bilevel& b, uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
+        for (uint32_t j = y; j < y + h; ++j)
+            for (uint32_t i = x; i < x + w; ++i) Set(b, i, j);
+    };
+    Box(ink, 4, 4, 1, 12);   // a stroke one pixel wide
+    Box(ink, 4, 15, 8, 1);   // its foot: an L
+    Box(ink, 20, 4, 4, 4);   // a full stop just larger than a speck
+    Box(ink, 30, 4, 4, 1);   // a dash four pixels long
+    Box(ink, 40, 4, 2, 20);  // a stroke, and a speck that touches it corner to corner
+    Set(ink, 42, 24);
+    Bilevel page = ink;
+    Set(page, 10, 30);             // 1 x 1
+    Box(page, 20, 30, 2, 2);       // 2 x 2
+    Box(page, 30, 30, 3, 3);       // 3 x 3
+    Set(page, 50, 4);              // a diagonal of three
+    Set(page, 51, 5);
+    Set(page, 52, 6);
+    Set(page, 60, 39);             // in the last corner
+    Box(page, 0, 0, 2, 1);         // on the first row
+    std::string pbm = "P4\n" + std::to_string(page.Width) + " " + std::to_string(page.Height) + "\n";
+    pbm.append(page.Bits.begin(), page.Bits.end());
+    AddPage("specks.pbm", pbm);
+
+    // The module hands its record over at loading (ordinal 13) and before every run (14).
+    struct Step {
+        int32_t despeckle;
+        bool save;
+        const Bilevel* want;
+    } steps[] = {{0, false, &page}, {1, false, &ink}, {0, true, &page}, {1, true, &ink}};
+    std::vector<DecodeJob> jobs;
+    ASSERT_EQ(Configure("Source=Folder\r\nPageFolder=" + pages_ + "\r\n"), 1);
+    for (const Step& step : steps) {
+        record_.AutoDespeckle = step.despeckle;
+        ASSERT_EQ(step.save ? SaveSettings() : drv_.Load(&record_, "VSCAN"), 1);
+        ASSERT_TRUE(OpenScanner());
+        Delivery d = Request();
+        ASSERT_EQ(d.status, 0);
+        const std::string file = dir_.File("despeckle" + std::to_string(jobs.size()) + ".tif");
+        ASSERT_TRUE(testsupport::WriteTextFile(file, G4Tiff(page.Width, page.Height, d.bytes)));
+        jobs.push_back({file, page.Width, page.Height});
+        drv_.EndPage();
+        drv_.Close();
+    }
+    const std::vector<Decoded> decoded = DecodeNatively(jobs, dir_.Path());
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(decoded[i].ok) << decoded[i].why;
+        EXPECT_EQ(FirstDifference(*steps[i].want, decoded[i].bits), "");
+    }
+}
+
 }  // namespace
 }  // namespace vscantest
