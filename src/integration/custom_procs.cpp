@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "naming/name_template.h"
+#include "naming/path_completion.h"
 #include "program_launch.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "settings/service_state.h"
+#include "service/service_state.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
 #include "support/log.h"

@@ -9,7 +9,7 @@
 #include "iscan/scan_parameters.h"
 #include "iscan/scan_state.h"
 #include "naming/format_settings.h"
-#include "settings/service_state.h"
+#include "service/service_state.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
 #include "support/messages.h"

@@ -56,41 +56,6 @@ bool UpperSameLength(char* name, char* tmpl, char** n, const char** t) {
 }
 }  // namespace
 
-void CompleteFilePath(const char* name, char* out, size_t outBytes, const char* extension) {
-    if (strchr(name, '\\')) {
-        CopyTextN(out, outBytes, name);
-    } else {
-        const char* savePath = Settings().SavePath;
-        CopyTextN(out, outBytes, savePath);
-        size_t n = strlen(savePath);
-        if (!n || savePath[n - 1] != '\\') AppendTextN(out, outBytes, LoadMessageString(IDS_BACKSLASH));
-        AppendTextN(out, outBytes, name);
-    }
-    if (!extension) return;
-    const char* slash = strrchr(out, '\\');
-    if (slash && !strchr(slash, '.')) {
-        AppendTextN(out, outBytes, LoadMessageString(IDS_DOT));
-        AppendTextN(out, outBytes, extension);
-    }
-}
-
-bool CompleteWholePath(const char* name, char* out, size_t outBytes, const char* extension) {
-    char full[2 * kPathBytes];
-    CompleteFilePath(name, full, extension);
-    if (strlen(full) < outBytes) return CopyTextN(out, outBytes, full);
-    ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), full);
-    return false;
-}
-
-bool FileNameFitsField() {
-    const ScanSettings& s = Settings();
-    if (strlen(s.FileName) <= 8) return true;
-    char full[129];
-    CompleteFilePath(s.FileName, full, s.CurrentSaveExt);
-    ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), full);
-    return false;
-}
-
 int CheckNameAgainstTemplate(char* name, char* tmpl) {
     unsigned why = Mismatch(name, tmpl);
     if (!why) return 1;

@@ -1,8 +1,9 @@
+#include "cals_header.h"
+
 #include <windows.h>
 
 #include <cstring>
 
-#include "raster_file.h"
 #include "abi/raster_page.h"
 
 namespace {

@@ -25,13 +25,3 @@ public:
 private:
     HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
-
-// Header writers leave the file at the first data byte; 1 written, 0 failed.
-struct RasterPage;
-int WriteTiffG4Header(RasterFile& file, const RasterPage& page, int32_t rotation);
-int WriteTiffGrayHeader(RasterFile& file, const RasterPage& page, int32_t rotation);
-int WriteCalsHeader(RasterFile& file, const RasterPage& page, int32_t rotation);
-
-constexpr uint32_t kTiffG4HeaderBytes = 246;
-constexpr uint32_t kTiffGrayHeaderBytes = 234;
-constexpr uint32_t kCalsHeaderBytes = 2048;

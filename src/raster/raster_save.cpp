@@ -6,8 +6,10 @@
 
 #include "imgserv/external_save.h"
 #include "settings/format_list.h"
-#include "naming/name_template.h"
+#include "naming/path_completion.h"
+#include "cals_header.h"
 #include "raster_file.h"
+#include "tiff_header.h"
 #include "raster_writer.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"

@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "settings/format_list.h"
-#include "naming/name_template.h"
+#include "naming/path_completion.h"
 #include "bit_reverse.h"
+#include "cals_header.h"
 #include "raster_file.h"
+#include "tiff_header.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
 #include "support/file_ops.h"

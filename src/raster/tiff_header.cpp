@@ -1,6 +1,7 @@
+#include "tiff_header.h"
+
 #include <cstring>
 
-#include "raster_file.h"
 #include "abi/raster_page.h"
 #include "support/messages.h"
 #include "support/string_ids.h"

@@ -11,7 +11,7 @@
 #include "iscan/scan_dialog.h"
 #include "iscan/scan_sequence.h"
 #include "abi/scan_result.h"
-#include "settings/service_state.h"
+#include "service/service_state.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
 #include "support/log.h"

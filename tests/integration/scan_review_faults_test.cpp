@@ -12,7 +12,7 @@
 #include "native_command.h"
 #include "scan_run_fixture.h"
 #include "scan_run_steps.h"
-#include "settings/service_state.h"
+#include "service/service_state.h"
 #include "tiff_run_fixture.h"
 
 using namespace testsupport;

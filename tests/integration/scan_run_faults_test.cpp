@@ -17,7 +17,7 @@
 #include "native_command.h"
 #include "scan_run_fixture.h"
 #include "scan_run_steps.h"
-#include "settings/service_state.h"
+#include "service/service_state.h"
 
 using namespace testsupport;
 

@@ -11,7 +11,7 @@
 #include "host/host_suite.h"
 #include "host_control.h"
 #include "settings/format_list.h"
-#include "naming/file_dialogs.h"
+#include "dialogs/file_dialogs.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
 #include "support/mem_blocks.h"

@@ -7,8 +7,9 @@
 #include <string>
 
 #include "dialog_answerer.h"
-#include "naming/auto_name.h"
+#include "dialogs/auto_name.h"
 #include "naming/name_template.h"
+#include "naming/path_completion.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
 #include "support/messages.h"

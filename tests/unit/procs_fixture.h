@@ -12,7 +12,7 @@
 #include "dialog_answerer.h"
 #include "host_control.h"
 #include "scn/service.h"
-#include "settings/service_state.h"
+#include "service/service_state.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
 #include "support/log.h"

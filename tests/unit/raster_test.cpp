@@ -4,12 +4,13 @@
 #include <string>
 
 #include "dialog_answerer.h"
-#include "naming/file_dialogs.h"
+#include "dialogs/file_dialogs.h"
 #include "settings/format_list.h"
 #include "raster/bit_reverse.h"
 #include "raster/raster_file.h"
 #include "raster/raster_save.h"
 #include "raster/raster_writer.h"
+#include "raster/tiff_header.h"
 #include "raster_fixture.h"
 #include "settings/settings.h"
 #include "support/log.h"

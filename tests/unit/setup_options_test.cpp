@@ -3,7 +3,7 @@
 #include <string>
 
 #include "dialog_answerer.h"
-#include "driver/option_dialogs.h"
+#include "dialogs/option_dialogs.h"
 #include "driver/scan_driver.h"
 #include "settings/settings.h"
 #include "test_driver.h"

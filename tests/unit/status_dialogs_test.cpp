@@ -5,7 +5,7 @@
 #include "dialog_answerer.h"
 #include "iscan/scan_controls.h"
 #include "iscan/scan_dialog.h"
-#include "iscan/status_dialogs.h"
+#include "dialogs/status_dialogs.h"
 
 using namespace testsupport;
 

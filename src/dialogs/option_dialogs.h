@@ -3,7 +3,7 @@
 #pragma once
 #include <windows.h>
 
-#include "scan_driver.h"
+#include "driver/scan_driver.h"
 
 // 0 failed or cancelled, 1 accepted, 3 accepted with another dialog template.
 INT_PTR ShowScanOptionsDialog(HWND parent, ScanDriverTable& table);

@@ -1,7 +1,7 @@
 #include "auto_name.h"
 
 #include "file_dialogs.h"
-#include "name_template.h"
+#include "naming/name_template.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
 

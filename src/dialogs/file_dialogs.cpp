@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "format_settings.h"
-#include "naming/format_combos.h"
+#include "naming/format_settings.h"
+#include "dialogs/format_combos.h"
 #include "settings/format_list.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "abi/raster_types.h"
-#include "format_settings.h"
+#include "naming/format_settings.h"
 #include "imgserv/format_names.h"
 #include "settings/format_list.h"
-#include "settings/service_state.h"
+#include "service/service_state.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
 #include "support/path_text.h"
