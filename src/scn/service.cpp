@@ -62,8 +62,7 @@ int PrepareScanServices() {
         FLR_FullFileName(ini, name, directory);
         ini[sizeof ini - 1] = '\0';
     }
-    // A name the settings record cannot hold whole would load another file.
-    if (strlen(ini) < sizeof s.IniFileName) LoadScanSettings(&s, ini[0] ? ini : nullptr);
+    LoadScanSettings(&s, ini[0] ? ini : nullptr);
     ConfigureLog(s.LogFile, s.LogTypes, s.Debug);
     if (!BindScanDriver(g_driverModule, DriverTable())) {
         ShowError(StringId(IDS_NO_DRIVER), s.ScanDriver);

@@ -101,6 +101,8 @@ bool DefaultIniFileName(char (&out)[129]) {
 }
 
 int LoadScanSettings(ScanSettings* s, const char* iniFileName) {
+    // A name the record cannot hold whole would name another file: no file is touched.
+    if (iniFileName && strlen(iniFileName) >= sizeof s->IniFileName) return 0;
     // A run under way may reload the record: the file must hold its last name first.
     WriteOwedFileName();
     if (iniFileName) {

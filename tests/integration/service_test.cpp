@@ -206,6 +206,31 @@ TEST_P(HostConfigFile, NameTooLongForTheRecordKeepsTheOpeningSettings) {
 
 INSTANTIATE_TEST_SUITE_P(CfgResult, HostConfigFile, ::testing::Values(1, 0, -1));
 
+// The host's own name longer than the record's field: the opening call fails with 2 and
+// writes neither the named file nor the one its first 128 characters would name.
+TEST_F(Service, OpeningWithANameTooLongForTheRecordFailsAndTouchesNoFile) {
+    std::string longDir = dir_.File(std::string(150, 'L'));
+    ASSERT_TRUE(CreateDirectoryA(longDir.c_str(), nullptr));
+    std::string named = longDir + "\host.ini";
+    std::string cut = named.substr(0, sizeof(ScanSettings::IniFileName) - 1);
+    const std::string namedBytes = "[Scan]\r\nSavePath=C:\\FROMLONG\r\n", cutBytes = "[Scan]\r\nSavePath=C:\\FROMCUT\r\n";
+    ASSERT_TRUE(WriteTextFile(named, namedBytes));
+    ASSERT_TRUE(WriteTextFile(cut, cutBytes));
+    EXPECT_EQ(mod_.OpenScanServices(frame_.Handle(), named.c_str(), "Host Scan"), 2);
+    FlushProfileCache(named);
+    FlushProfileCache(cut);
+    std::string after;
+    EXPECT_TRUE(ReadWholeFile(named, &after));
+    EXPECT_EQ(after, namedBytes);
+    EXPECT_TRUE(ReadWholeFile(cut, &after));
+    EXPECT_EQ(after, cutBytes) << "SystemDir was written into the file the cut name gives";
+    // A name of exactly 128 characters fits.
+    std::string fits = dir_.File(std::string(sizeof(ScanSettings::IniFileName) - 2 - dir_.Path().size(), 'F'));
+    ASSERT_EQ(fits.size(), sizeof(ScanSettings::IniFileName) - 1);
+    ASSERT_TRUE(WriteTextFile(fits, "[Scan]\r\n"));
+    EXPECT_EQ(mod_.OpenScanServices(frame_.Handle(), fits.c_str(), "Host Scan"), 0);
+}
+
 TEST_F(Service, TemplateByNumberThenByScannerType) {
     struct Case { const char* type; int number; const char* name; bool options, browse; } cases[] = {
         {"TST1", 2, "SCANDLG2", true, false},
