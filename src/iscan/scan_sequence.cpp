@@ -43,7 +43,14 @@ DriverParameter g_parameters[kDriverParameterCount];
 double g_remembered;
 char g_blockFileName[129];
 
-void Release() { DriverTable().EndPage(); }
+bool g_pageHeld;       // a request reached the driver and its page is not released yet
+
+// Once per page: a run that ends after the page was handled must not release it again.
+void Release() {
+    if (!g_pageHeld) return;
+    g_pageHeld = false;
+    DriverTable().EndPage();
+}
 
 // Every waiting message, without dialog-message handling.
 void PumpWaitingMessages() {
@@ -61,11 +68,12 @@ void DeleteIfThere(const char* name) {
 
 // A block writer failure: the driver stops, the partial file goes, and the page
 // is a failed one (not the end of the paper).
-int AbandonBlocks() {
+int AbandonBlocks(bool* lost) {
     DriverTable().AbortScan();
     g_abortSent = true;
     if (RasterFileOpen()) CloseRasterFile(nullptr, 1);
-    return kPageLost;
+    *lost = true;
+    return kStatusPage;
 }
 
 // FileName and SavePath prefilled, then split from TargetFileName.
@@ -205,6 +213,27 @@ void ReportIncompleteDocument(int pages, bool pageOnDisk) {
     }
 }
 
+// A batch page that could not be saved ends the run: one box and one log line say
+// why, at which page, and where the last page saved lies.
+void ReportBatchStopped(HeldError& cause, int pageNumber, const char* lastSaved) {
+    char why[kMessageBytes] = "";
+    if (cause.Held()) CopyText(why, cause.Text());
+    DWORD error = cause.Held() ? cause.Error() : GetLastError();
+    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) {
+        if (why[0]) AppendText(why, " ");
+        AppendText(why, LoadMessageString(IDS_DISK_FULL));
+    }
+    cause.Take();
+    char text[kMessageBytes];
+    if (lastSaved[0]) {
+        FormatText(text, StringId(IDS_RUN_STOPPED), why, pageNumber, lastSaved);
+    } else {
+        FormatText(text, StringId(IDS_RUN_STOPPED_NONE_SAVED), why, pageNumber);
+    }
+    WriteLogLine(kLogError, "%s", text);
+    ShowError("%s", text);
+}
+
 // Stop, or a document that could not go on: the driver stops before the next
 // request and lets the scanner go.
 void EndRunAtDriver() {
@@ -248,6 +277,10 @@ int StartScanRun() {
     // Stop clears bAutoScanActive; the run ends before its next page request.
     auto stopped = [&st] { return !st.bAutoScanActive; };
     bool endRun = false;
+    // A batch of single pages tells a page's failure in one box with where the run stopped.
+    const bool batchOfPages = s.BatchScan && !s.Multipage;
+    char lastSaved[129] = "";
+    int runPages = 0;
     for (;;) {  // documents
         st.DocumentPages = 0;
         g_inWorkFile = false;
@@ -259,6 +292,7 @@ int StartScanRun() {
                 endRun = true;
                 break;
             }
+            HeldError cause(batchOfPages);
             r = ScanOnePage();
             bool lost = r == kPageLost;
             if (lost) r = 0;
@@ -282,6 +316,11 @@ int StartScanRun() {
                 } else if (fate == PageFate::Failed && s.Multipage) {
                     ReportIncompleteDocument(pages, false);
                     complete = false;
+                } else if (fate == PageFate::Failed && s.BatchScan) {
+                    // Nothing more is fed once a page cannot be saved.
+                    ReportBatchStopped(cause, runPages + 1, lastSaved);
+                    endRun = true;
+                    break;
                 }
                 if (!complete) {
                     endRun = true;
@@ -305,6 +344,8 @@ int StartScanRun() {
         }
         if (pages > 0 && complete && PlaceDocument() == st.TargetFileName) {
             CopyText(st.LastDocument, st.TargetFileName);
+            CopyText(lastSaved, st.TargetFileName);
+            runPages += pages;
             int32_t review = OfferForReview(pages);
             FileSpecification fileSpec;
             TargetSpecification(&fileSpec);
@@ -363,7 +404,12 @@ int AcquirePage() {
     if (st.bScanOpen) Release();
     int v;
     for (;;) {
-        int status = RequestPage(st.bFirstAuto);
+        bool lost = false;
+        int status = RequestPage(st.bFirstAuto, &lost);
+        if (lost) {
+            Release();
+            return kPageLost;
+        }
         if (status == kStatusPage) {
             v = 0;
         } else if (status == kStatusNoPage || status == kStatusStopped) {
@@ -379,10 +425,8 @@ int AcquirePage() {
             }
         } else if (status == kStatusEndOfDocument) {
             v = kStatusEndOfDocument;
-        } else if (status == kPageLost) {
-            Release();
-            return kPageLost;
         } else {
+            WriteLogLine(kLogError, StringId(IDS_DRIVER_STATUS), status);
             Release();
             return -1;
         }
@@ -399,13 +443,15 @@ int AcquirePage() {
     return v;
 }
 
-int RequestPage(int32_t first) {
+int RequestPage(int32_t first, bool* lost) {
+    *lost = false;
     const ScanSettings& s = Settings();
     ScanState& st = CurrentScanState();
     memset(g_parameters, 0, sizeof g_parameters);
     memset(&LastPage(), 0, sizeof LastPage());
     g_parameters[0].Id = kParamPreviousValue;
     g_parameters[0].Value = s.BatchScan ? 0 : static_cast<int32_t>(g_remembered * 1000);
+    g_pageHeld = true;
     int status = DriverTable().PreparePage(g_parameters, kDriverParameterCount);
     if (status != kStatusPage) return status;
     // A refusal is no page: nothing is accepted for it.
@@ -414,19 +460,19 @@ int RequestPage(int32_t first) {
     if (status == kStatusBlock) {
         if (!CompleteWholePath(LoadMessageString(IDS_SCAN_TMP), st.TempFileName, nullptr) ||
             !CompleteWholePath(LoadMessageString(IDS_BLOCK_FILE_NAME), g_blockFileName, nullptr))
-            return AbandonBlocks();
+            return AbandonBlocks(lost);
         DeleteIfThere(st.TempFileName);
         DeleteIfThere(g_blockFileName);
         // The block file is the module's own: a name that stays taken fails the page,
         // and nobody is asked to name a work file.
         if (PathExists(g_blockFileName)) {
             ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), g_blockFileName);
-            return AbandonBlocks();
+            return AbandonBlocks(lost);
         }
-        if (!OpenRasterFile(&g_workPage, g_blockFileName, 0, kFormatPageDefault, nullptr)) return AbandonBlocks();
+        if (!OpenRasterFile(&g_workPage, g_blockFileName, 0, kFormatPageDefault, nullptr)) return AbandonBlocks(lost);
         uint32_t total = 0;
         do {
-            if (!WriteRasterData(&g_workPage)) return AbandonBlocks();
+            if (!WriteRasterData(&g_workPage)) return AbandonBlocks(lost);
             total += g_workPage.DataSize;
             status = DriverTable().ScanPage(&g_workPage, g_parameters, first);
         } while (status == kStatusBlock);
@@ -435,9 +481,9 @@ int RequestPage(int32_t first) {
             CloseRasterFile(nullptr, 1);
             return status;
         }
-        if (!WriteRasterData(&g_workPage)) return AbandonBlocks();
+        if (!WriteRasterData(&g_workPage)) return AbandonBlocks(lost);
         g_workPage.DataSize += total;
-        if (!CloseRasterFile(&g_workPage, 0)) return AbandonBlocks();
+        if (!CloseRasterFile(&g_workPage, 0)) return AbandonBlocks(lost);
         if (g_workPage.Kind != kPageDriverFile) g_workPage.Kind = kPageModuleFile;
         g_workPage.Data = g_blockFileName;
     } else if (g_workPage.Kind != kPageDriverFile) {

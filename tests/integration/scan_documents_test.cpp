@@ -600,7 +600,14 @@ TEST_F(ScanDocuments, StopEndsABatchOrMultipageRunBeforeTheNextRequest) {
             if (call.Ordinal == 18) lastRelease = i;
         }
         EXPECT_GT(close, abort) << driver_.CallSequence();
-        EXPECT_GT(lastRelease, abort) << driver_.CallSequence();
+        // Each page is released once: after the abort when Stop came during its request,
+        // before it when the page had been handled already.
+        EXPECT_EQ(driver_.CountCalls(18), 1) << driver_.CallSequence();
+        if (c.how == DuringReview) {
+            EXPECT_LT(lastRelease, abort) << driver_.CallSequence();
+        } else {
+            EXPECT_GT(lastRelease, abort) << driver_.CallSequence();
+        }
         EXPECT_EQ(Host().NotifyCalls, 1);
         EXPECT_EQ(Host().NotifyPages, 1);
         EXPECT_EQ(ControlText(dialog), "&Scan");

@@ -192,6 +192,38 @@ TEST_F(ScanRunFaults, StopDuringABatchRunAbortsTheRequestAndKeepsTheDocuments) {
     EXPECT_EQ(Close(), 0);
 }
 
+// Stop between two documents: the page was released after its accept step, so the
+// run ends at the driver with abort and close, and no second release.
+TEST_F(ScanRunFaults, StopBetweenDocumentsReleasesEachPageOnce) {
+    InRun run;
+    ASSERT_TRUE(run.Ok());
+    HWND dialog = Start("Review=ON\r\nAutoName=ON\r\nBatchScan=ON\r\nFileTemplate=SCAN####\r\nTemplateValues=0004\r\n"
+                        "FileName=SCAN0004\r\n");
+    ASSERT_NE(dialog, nullptr);
+    std::string first(800, 'A');
+    QueuePage(0, first);
+    QueuePage(0, std::string(800, 'B'));
+    run.step = [&] { PressScan(dialog); };
+    int callsBefore = driver_.CallCount();
+    {
+        StepAfterReview trigger(frame_.Handle(), &run, true);
+        DialogAnswerer boxes;
+        PressScan(dialog);
+    }
+    ASSERT_EQ(run.Runs(), 1);
+    std::string calls = driver_.CallSequence();
+    EXPECT_EQ(driver_.CountCalls(11), 1) << calls;
+    EXPECT_EQ(driver_.CountCalls(18), 1) << calls;
+    EXPECT_EQ(driver_.CountCalls(19), 1) << calls;
+    // The page was released before Stop: abort and close follow, no release.
+    EXPECT_GT(CallIndex(19, 0), CallIndex(18, 0)) << calls;
+    EXPECT_EQ(calls.substr(calls.size() - 5), "19 12") << calls;
+    EXPECT_GT(driver_.CallCount(), callsBefore);
+    EXPECT_EQ(Read(dir_.File("SCAN0004.MIL")).substr(2048), first);
+    EXPECT_EQ(Host().NotifyCalls, 1);
+    EXPECT_EQ(Close(), 0);
+}
+
 TEST_F(ScanRunFaults, CloseBoxAndCancelAreRefusedDuringARunAndAskTheHostAfterIt) {
     InRun run;
     ASSERT_TRUE(run.Ok());
@@ -588,6 +620,113 @@ TEST_F(ScanRunFaults, ProceduresSteerARunOfTheVirtualScanner) {
         EXPECT_EQ(mod_.OnScan(&result_, vscan, nullptr), 0);
     }
     FreeLibrary(vscan);
+}
+
+}  // namespace
+
+namespace {
+
+// Error lines of a log text, each with its line end.
+std::vector<std::string> ErrorLinesOf(const std::string& log) {
+    std::vector<std::string> lines;
+    for (const std::string& line : Split(log, '\n'))
+        if (line.find(" E ") != std::string::npos) lines.push_back(line);
+    return lines;
+}
+
+// A status the driver table does not give is a failure of the request: it is
+// logged with its value and never taken for a page the module itself lost.
+TEST_F(ScanRunFaults, DriverStatusOutsideTheTableIsAFailedRequest) {
+    for (int status : {-2, 9}) {
+        SCOPED_TRACE(status);
+        DeleteFileA(log_.c_str());
+        HWND dialog = Start("Review=OFF\r\nAutoName=ON\r\nBatchScan=ON\r\nFileTemplate=SCAN####\r\n"
+                            "TemplateValues=0004\r\nFileName=SCAN0004\r\n");
+        ASSERT_NE(dialog, nullptr);
+        std::string first(64, 'f');
+        QueuePage(0, first);
+        for (int i = 0; i < 4; ++i) QueuePage(status, std::string(64, 'x'));
+        {
+            DialogAnswerer boxes;
+            boxes.ExpectBox("Out of Paper", "Continue Scanning?", IDCANCEL);
+            PressScan(dialog);
+            EXPECT_EQ(boxes.Count(), 1u);
+        }
+        EXPECT_EQ(driver_.CountCalls(11), 2) << driver_.CallSequence();
+        EXPECT_EQ(driver_.CountCalls(18), 2) << driver_.CallSequence();
+        std::vector<std::string> errors = ErrorLinesOf(Log());
+        ASSERT_EQ(errors.size(), 1u) << Log();
+        EXPECT_NE(errors[0].find("status " + std::to_string(status) + ","), std::string::npos) << errors[0];
+        EXPECT_EQ(Read(dir_.File("SCAN0004.MIL")).substr(2048), first);
+        EXPECT_FALSE(FileExists(dir_.File("SCAN0005.MIL")));
+        EXPECT_EQ(Close(), 0);
+        DeleteFileA(dir_.File("SCAN0004.MIL").c_str());
+        ResetDriver();
+        driver_.SetRasterType(1);
+        driver_.SetResult(22, 1);
+    }
+}
+
+// A batch onto a disk that fills: the first page that cannot be saved ends the run
+// at the driver; one box and one log line name the cause, the page and the last
+// page saved; nothing is fed after it.
+TEST_F(ScanRunFaults, BatchOntoAFullDiskStopsAtTheFirstPageNotSaved) {
+    struct Case {
+        const char* name;
+        bool blocks;
+    } cases[] = {{"whole pages", false}, {"pages in blocks", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TmpfsMount disk(256);
+        if (!disk.Ok()) GTEST_SKIP() << disk.Why();
+        DeleteFileA(log_.c_str());
+        HWND dialog = Start("Review=OFF\r\nAutoName=ON\r\nBatchScan=ON\r\nFileTemplate=SCAN####\r\n"
+                            "TemplateValues=0004\r\nFileName=SCAN0004\r\n", disk.WindowsPath());
+        ASSERT_NE(dialog, nullptr);
+        const size_t pageBytes = 90 * 1024;
+        for (int i = 0; i < 6; ++i) {
+            std::string bytes(pageBytes, static_cast<char>('a' + i));
+            if (c.blocks) {
+                QueuePage(4, bytes.substr(0, pageBytes / 2));
+                QueuePage(0, bytes.substr(pageBytes / 2));
+            } else {
+                QueuePage(0, bytes);
+            }
+        }
+        int scansPerPage = c.blocks ? 2 : 1;
+        int notified = Host().NotifyCalls;
+        {
+            DialogAnswerer boxes;
+            boxes.ExpectBox("Host Scan", "", IDOK);
+            PressScan(dialog);
+            ASSERT_EQ(boxes.Count(), 1u);
+            std::string text = boxes.Record(0).text;
+            EXPECT_NE(text.find("The disk is full."), std::string::npos) << text;
+            EXPECT_NE(text.find("page 3;"), std::string::npos) << text;
+            EXPECT_NE(Upper(text).find(Upper(disk.File("SCAN0005.MIL"))), std::string::npos) << text;
+        }
+        EXPECT_EQ(Read(disk.File("SCAN0004.MIL")).substr(2048), std::string(pageBytes, 'a'));
+        EXPECT_EQ(Read(disk.File("SCAN0005.MIL")).substr(2048), std::string(pageBytes, 'b'));
+        std::vector<std::string> left = Listing(disk.WindowsPath());
+        EXPECT_EQ(left.size(), 2u) << Joined(left);
+        // The third page ended the run: nothing requested after it; the driver let go.
+        EXPECT_EQ(driver_.CountCalls(11), 3 * scansPerPage) << driver_.CallSequence();
+        EXPECT_EQ(driver_.CountCalls(18), 3) << driver_.CallSequence();
+        // Stopped once, the scanner closed last.
+        std::string calls = driver_.CallSequence();
+        EXPECT_EQ(driver_.CountCalls(19), 1) << calls;
+        EXPECT_GT(CallIndex(19, 0), CallIndex(11, 3 * scansPerPage - 1)) << calls;
+        EXPECT_EQ(CallIndex(12, 0), driver_.CallCount() - 1) << calls;
+        EXPECT_EQ(Host().NotifyCalls, notified + 2);
+        std::vector<std::string> errors = ErrorLinesOf(Log());
+        ASSERT_EQ(errors.size(), 1u) << Log();
+        EXPECT_NE(errors[0].find("The disk is full."), std::string::npos) << errors[0];
+        EXPECT_EQ(ControlText(dialog, 10000), "&Scan");
+        EXPECT_EQ(Close(), 0);
+        ResetDriver();
+        driver_.SetRasterType(1);
+        driver_.SetResult(22, 1);
+    }
 }
 
 }  // namespace
