@@ -85,21 +85,55 @@ void TargetSpecification(FileSpecification* fileSpec) {
     FLR_SplitPath(CurrentScanState().TargetFileName, fileSpec->Directory, fileSpec->Name);
 }
 
+// A full path as the host's file layer names it.
+void SpecificationOf(const char* path, FileSpecification* fileSpec) {
+    memset(fileSpec, 0, sizeof *fileSpec);
+    FLR_SplitPath(path, fileSpec->Directory, fileSpec->Name);
+}
+
+// A name no file has in the page's folder; false when none could be formed.
+bool FreeNameBeside(const FileSpecification& page, char (&name)[129]) {
+    return CopyText(name, page.Directory) && MakeTempFileName(name, LoadMessageString(IDS_TMP_EXT));
+}
+
+// The deskewed copy is written under a free name and takes the page's place through
+// the host's file layer. The page's name always holds a complete page: the original
+// steps aside, the copy takes its name, and only then does the original go.
 void Deskew() {
     WaitCursor cursor;
     const ScanSettings& s = Settings();
-    FileSpecification page, deskewed;
+    const char* target = CurrentScanState().TargetFileName;
+    FileSpecification page, deskewed, aside;
     TargetSpecification(&page);
-    memset(&deskewed, 0, sizeof deskewed);
-    CopyText(deskewed.Name, "temp.tmp");
-    CopyText(deskewed.Directory, s.SavePath);
-    if (PIL_AutoDeskewFile(&page, &deskewed, s.CurrentRasterFormat) != 0) return;
-    // The page goes only when its deskewed copy has taken its place.
-    char copy[129];
-    if (!CompleteWholePath(deskewed.Name, copy, nullptr)) return;
-    if (MoveFileExA(copy, CurrentScanState().TargetFileName, MOVEFILE_REPLACE_EXISTING)) return;
-    WriteLogLine(kLogError, StringId(IDS_RENAME_PATH), copy, CurrentScanState().TargetFileName);
-    DeleteIfThere(copy);
+    char copy[129], original[129];
+    if (!FreeNameBeside(page, copy)) return;
+    SpecificationOf(copy, &deskewed);
+    if (PIL_AutoDeskewFile(&page, &deskewed, s.CurrentRasterFormat) != 0) {
+        DeleteIfThere(copy);
+        return;
+    }
+    if (!FreeNameBeside(page, original)) {
+        FLR_DeleteFile(&deskewed);
+        return;
+    }
+    SpecificationOf(original, &aside);
+    if (FLR_Rename(&page, &aside) != 0) {
+        WriteLogLine(kLogError, StringId(IDS_RENAME_PATH), target, original);
+        FLR_DeleteFile(&deskewed);
+        return;
+    }
+    if (FLR_Rename(&deskewed, &page) != 0) {
+        WriteLogLine(kLogError, StringId(IDS_RENAME_PATH), copy, target);
+        if (FLR_Rename(&aside, &page) != 0) {
+            // The page as scanned is still whole, under the name it stepped aside to.
+            WriteLogLine(kLogError, StringId(IDS_RENAME_PATH), original, target);
+            ShowError(StringId(IDS_PAGE_KEPT_ASIDE), target, original);
+            return;
+        }
+        FLR_DeleteFile(&deskewed);
+        return;
+    }
+    if (FLR_DeleteFile(&aside) != 0) WriteLogLine(kLogError, "The page as scanned stays in %s.", original);
 }
 
 // Moves from to to, or copies it when to is free; false (from untouched) when

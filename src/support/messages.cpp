@@ -17,13 +17,13 @@ unsigned g_ringIndex;
 // wvsprintf writes up to 1024 characters and takes no size.
 constexpr size_t kWvsprintfBytes = 1025;
 
-void ShowBox(TextRef message, va_list args, HWND owner, unsigned emptyCaption, UINT flags) {
+int ShowBox(TextRef message, va_list args, HWND owner, unsigned emptyCaption, UINT flags) {
     char text[kMessageBytes];
     FormatMessageText(text, message, args);
     char caption[kMessageBytes];
     CopyText(caption, ResolveText(g_caption));
     if (!caption[0]) CopyText(caption, LoadMessageString(emptyCaption));
-    MessageBoxA(owner, text, caption, flags);
+    return MessageBoxA(owner, text, caption, flags);
 }
 }  // namespace
 
@@ -107,6 +107,15 @@ void ShowError(TextRef message, ...) {
     HWND owner = IsWindow(g_scanDialog) ? g_scanDialog : MessageOwner();
     ShowBox(message, args, owner, IDS_ERROR, MB_TASKMODAL | MB_ICONHAND | MB_OK);
     va_end(args);
+}
+
+bool AskYesNo(HWND owner, TextRef message, ...) {
+    va_list args;
+    va_start(args, message);
+    int answer = ShowBox(message, args, owner ? owner : MessageOwner(), IDS_WARNING,
+                         MB_TASKMODAL | MB_ICONQUESTION | MB_YESNO);
+    va_end(args);
+    return answer == IDYES;
 }
 
 void ShowWarning(TextRef message, ...) {

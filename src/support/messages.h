@@ -51,6 +51,8 @@ private:
     DWORD error_ = 0;
 };
 void ShowWarning(TextRef message, ...);
+// A question with Yes and No; true for Yes.
+bool AskYesNo(HWND owner, TextRef message, ...);
 
 LONG CentreWindow(HWND window);
 BOOL EnableControl(HWND dialog, int controlId, int enable);
