@@ -76,6 +76,12 @@ int AbandonBlocks(bool* lost) {
     return kStatusPage;
 }
 
+// A page that will not be accepted leaves no block file of the module's behind.
+void DropBlockFile() {
+    const RasterPage& page = LastPage();
+    if (page.Kind == kPageModuleFile && page.Data == g_blockFileName) DeleteIfThere(g_blockFileName);
+}
+
 // FileName and SavePath prefilled, then split from TargetFileName.
 void TargetSpecification(FileSpecification* fileSpec) {
     const ScanSettings& s = Settings();
@@ -453,11 +459,14 @@ int AcquirePage() {
             v = static_cast<int>(ChangedSettingsDialog(ScanDialogWindow()));
             if (v != 0) {
                 Release();
+                DropBlockFile();
                 char pageFile[kPathBytes];
                 if (LastPage().Kind == kPageDriverFile && LastPage().Data && CopyReadableText(pageFile, LastPage().Data))
                     RemoveFile(pageFile);
             }
         } else if (status == kStatusEndOfDocument) {
+            // The end of the document carries no page to accept.
+            DropBlockFile();
             v = kStatusEndOfDocument;
         } else {
             WriteLogLine(kLogError, StringId(IDS_DRIVER_STATUS), status);

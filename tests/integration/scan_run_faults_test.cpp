@@ -730,3 +730,41 @@ TEST_F(ScanRunFaults, BatchOntoAFullDiskStopsAtTheFirstPageNotSaved) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page in blocks that the run does not accept (it ends the document, or its changed
+// settings are declined) takes its block file with it.
+TEST_F(ScanRunFaults, AnAbandonedBlockPageLeavesNoBlockFile) {
+    struct Case {
+        const char* name;
+        int32_t finalStatus;
+    } cases[] = {{"end of the document", 7}, {"settings changed, Rescan", 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND dialog = Start("Multipage=ON\r\nAutoName=OFF\r\nFileName=BLOCKS\r\nReview=OFF\r\n");
+        ASSERT_NE(dialog, nullptr);
+        QueuePage(0, std::string(640, 'f'));
+        QueuePage(4, std::string(320, 'a'));
+        QueuePage(c.finalStatus, std::string(320, 'b'));
+        if (c.finalStatus == 5) QueuePage(7, std::string());
+        {
+            DialogAnswerer dialogs;
+            if (c.finalStatus == 5)
+                dialogs.ExpectDialog("Warning", [](HWND d, void*) { PostMessageA(d, WM_COMMAND, 1048, 0); }, nullptr);
+            PressScan(dialog);
+            EXPECT_EQ(dialogs.Pending(), 0u);
+        }
+        EXPECT_FALSE(FileExists(dir_.File("SCN.TMP"))) << Joined(Listing(dir_.Path()));
+        // Multipage documents are Group 4 TIFF: the first page is the document.
+        EXPECT_TRUE(FileExists(dir_.File("BLOCKS.TIF"))) << Joined(Listing(dir_.Path()));
+        EXPECT_EQ(Host().NotifyPages, 1);
+        EXPECT_EQ(Close(), 0);
+        DeleteFileA(dir_.File("BLOCKS.TIF").c_str());
+        ResetDriver();
+        driver_.SetRasterType(1);
+        driver_.SetResult(22, 1);
+    }
+}
+
+}  // namespace
