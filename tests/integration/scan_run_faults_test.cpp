@@ -457,13 +457,15 @@ TEST_F(ScanRunFaults, RejectProcRunsWhenTheOpenPageIsRejectedAndTheBlockFileGoes
 TEST_F(ScanRunFaults, ClosingCallWithTheKeepFileFormatPlacesOnlyAWrittenTemporaryFile) {
     struct Case {
         const char* name;
-        bool outsideTempFile;  // something outside the module wrote SCAN.TMP, the target is gone
+        bool outsideTempFile;  // something outside the module wrote SCAN.TMP
+        bool targetGone;       // and the document the run saved is gone
         bool showHost;
         int32_t result;
     } cases[] = {
-        {"no temporary file", false, false, 0},
-        {"no temporary file, show host", false, true, 1},
-        {"temporary file written outside", true, false, 0},
+        {"no temporary file", false, false, false, 0},
+        {"no temporary file, show host", false, false, true, 1},
+        {"temporary file written outside, target gone", true, true, false, 0},
+        {"temporary file written outside, show host", true, false, true, 1},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -485,10 +487,8 @@ TEST_F(ScanRunFaults, ClosingCallWithTheKeepFileFormatPlacesOnlyAWrittenTemporar
         std::string saved = Read(target);
         ASSERT_EQ(saved.size(), 2048u + page.size()) << target;
         EXPECT_EQ(saved.substr(2048), page);
-        if (c.outsideTempFile) {
-            ASSERT_TRUE(DeleteFileA(target.c_str()));
-            ASSERT_TRUE(WriteTextFile(dir_.File("SCAN.TMP"), "written outside"));
-        }
+        if (c.targetGone) { ASSERT_TRUE(DeleteFileA(target.c_str())); }
+        if (c.outsideTempFile) { ASSERT_TRUE(WriteTextFile(dir_.File("SCAN.TMP"), "written outside")); }
         int showsBefore = Host().ShowMivoraCalls;
         int32_t closing;
         {
@@ -500,8 +500,12 @@ TEST_F(ScanRunFaults, ClosingCallWithTheKeepFileFormatPlacesOnlyAWrittenTemporar
         EXPECT_EQ(result_.RasterFormat, -2);
         EXPECT_STRCASEEQ(result_.TempFileName, dir_.File("SCAN.TMP").c_str());
         EXPECT_STRCASEEQ(result_.TargetFileName, target.c_str());
-        EXPECT_EQ(Read(target), c.outsideTempFile ? std::string("written outside") : saved);
-        EXPECT_FALSE(FileExists(dir_.File("SCAN.TMP")));
+        // Only what the run wrote is the scan: a stray SCAN.TMP is neither placed nor
+        // copied over the document, and stays as it was.
+        EXPECT_EQ(FileExists(target), !c.targetGone);
+        if (!c.targetGone) { EXPECT_EQ(Read(target), saved); }
+        EXPECT_EQ(Read(dir_.File("SCAN.TMP")), c.outsideTempFile ? "written outside" : "");
+        DeleteFileA(dir_.File("SCAN.TMP").c_str());
         HST_Record host = Host();
         EXPECT_EQ(host.ShowMivoraCalls - showsBefore, c.showHost ? 1 : 0);
         if (c.showHost) { EXPECT_EQ(host.ShowMivoraLast, 6); }
