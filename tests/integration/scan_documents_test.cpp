@@ -297,6 +297,61 @@ TEST_F(ScanDocuments, CancelOffersOnlyADocumentThatLiesOnDisk) {
     }
 }
 
+// Every page of a multipage document goes to the target its first page fixed, even
+// when the name completed anew for a later page would be an earlier document's: a
+// FileName set without extension, or another extension typed in Save As.
+TEST_F(ScanDocuments, LaterPagesOfADocumentNeverGoToAnEarlierDocument) {
+    struct Case {
+        const char* name;
+        const char* earlier;   // the earlier two-page document
+        const char* fileName;  // set through parameter 341 before the run; null: none
+        const char* typed;     // typed in the Save As the first page asks; null: none asked
+        const char* document;  // where the new document lands
+        const char* coder;
+    } cases[] = {
+        {"parameter 341 without extension", "EXIST.TIF", "EXIST", nullptr, "EXIST", "tiff:"},
+        {"another extension typed in Save As", "NEWDOC.TIF", nullptr, "NEWDOC.MIL", "NEWDOC.MIL", "tiff:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string base = std::string(c.earlier).substr(0, std::string(c.earlier).find('.'));
+        std::string ini = "Multipage=ON\r\nAutoName=OFF\r\nFileName=" + base + "\r\n";
+        // The earlier document: sheets 0 and 1.
+        HWND dialog = Start(ini);
+        ASSERT_NE(dialog, nullptr);
+        QueueSheet(0);
+        QueueSheet(1);
+        QueuePage(7, std::string());
+        PressScan(dialog);
+        EXPECT_EQ(Close(), 0);
+        std::string earlier = Bytes(dir_.File(c.earlier));
+        ExpectSheets(dir_.File(c.earlier), {0, 1});
+        ResetHost();
+
+        dialog = Start(ini);
+        ASSERT_NE(dialog, nullptr);
+        if (c.fileName) { ASSERT_EQ(mod_.SetScanParameter(341, c.fileName), 0); }
+        QueueSheet(2);
+        QueueSheet(3);
+        QueuePage(7, std::string());
+        {
+            DialogAnswerer dialogs;
+            if (c.typed) dialogs.ExpectFileDialog("Save As", dir_.File(c.typed), -1, IDOK);
+            PressScan(dialog);
+            EXPECT_EQ(dialogs.Pending(), 0u);
+        }
+        EXPECT_EQ(Bytes(dir_.File(c.earlier)), earlier) << "the earlier document changed";
+        ExpectSheets(dir_.File(c.document), {2, 3}, c.coder);
+        HST_Record host = Host();
+        EXPECT_EQ(host.NotifyCalls, 1);
+        EXPECT_EQ(host.NotifyPages, 2);
+        EXPECT_EQ(Documents().size(), 2u) << Joined(Documents());
+        EXPECT_EQ(Close(), 0);
+        for (const std::string& name : Documents()) DeleteFileA(dir_.File(name).c_str());
+        NextCase();
+    }
+}
+
 // A document of this dialog that a later run replaced and could not complete is
 // offered to no one: the file no longer holds what the host was told of.
 TEST_F(ScanDocuments, CancelOffersNoDocumentALaterRunReplacedAndLeftIncomplete) {
