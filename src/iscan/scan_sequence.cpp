@@ -21,6 +21,7 @@
 #include "iscan/scan_state.h"
 #include "iscan/status_dialogs.h"
 #include "naming/name_template.h"
+#include "raster/raster_save.h"
 #include "raster/raster_writer.h"
 #include "iscan/scan_parameters.h"
 #include "settings/settings.h"
@@ -216,40 +217,57 @@ const char* PlaceDocument() {
     return st.MultipageWorkFile;
 }
 
-// A page that could not join its document moves off the target name, so that
-// the pages gathered before it can take it; where the page lies afterwards.
-void MovePageAside(char* lies) {
-    ScanState& st = CurrentScanState();
-    CopyTextN(lies, 129, st.TargetFileName);
-    if (!PathExists(st.TargetFileName)) return;
+// A page that could not join its document is kept under a name that tells what it
+// is, the document's name and the page's number ("SCAN0004_page3.TIF"; a free name
+// when that is taken), off the target name, so that the pages gathered before it can
+// take it. Where the page lies afterwards.
+void KeepPageApart(const char* from, const char* document, int number, char* lies) {
+    CopyTextN(lies, 129, from);
+    if (!PathExists(from)) return;
+    const char* dot = strrchr(FilePartOf(from), '.');
+    const char* ext = dot ? dot + 1 : "TMP";
+    char named[kPathBytes];
+    CopyText(named, document[0] ? document : from);
+    *ExtensionOf(named) = '\0';
+    char tail[32];
+    snprintf(tail, sizeof tail, "_page%d.", number);
+    bool fits = AppendText(named, tail) && AppendText(named, ext) && strlen(named) < 129;
+    if (fits && !PathExists(named) && MoveFileExA(from, named, 0)) {
+        CopyTextN(lies, 129, named);
+        return;
+    }
     char aside[129];
     CopyText(aside, Settings().SavePath);
-    const char* dot = strrchr(FilePartOf(st.TargetFileName), '.');
-    if (MakeTempFileName(aside, dot ? dot + 1 : "TMP") && MoveFileExA(st.TargetFileName, aside, 0))
-        CopyTextN(lies, 129, aside);
+    if (MakeTempFileName(aside, ext) && MoveFileExA(from, aside, 0)) CopyTextN(lies, 129, aside);
 }
 
 // The document ended before its last page: the operator learns where its pages
-// are; the host is not told of a document.
-void ReportIncompleteDocument(int pages, bool pageOnDisk) {
+// are, in one box and one log line; the host is not told of a document. pageAt:
+// where the page that could not join lies, null when it reached no disk.
+void ReportIncompleteDocument(int pages, const char* pageAt, const char* document) {
     ScanState& st = CurrentScanState();
-    if (pageOnDisk && pages == 0) {
+    if (pageAt && pages == 0 && lstrcmpiA(pageAt, st.TargetFileName) == 0) {
         // Nothing gathered yet: the page stays under the document's name.
         WriteLogLine(kLogError, StringId(IDS_FIRST_PAGE_ALONE), st.TargetFileName);
         ShowError(StringId(IDS_FIRST_PAGE_ALONE), st.TargetFileName);
         return;
     }
     char page[129] = "";
-    if (pageOnDisk) MovePageAside(page);
-    char document[129] = "";
-    if (pages > 0) CopyText(document, PlaceDocument());
-    if (pageOnDisk) {
-        WriteLogLine(kLogError, StringId(IDS_DOCUMENT_INCOMPLETE), pages + 1, page, pages, document);
-        ShowError(StringId(IDS_DOCUMENT_INCOMPLETE), pages + 1, page, pages, document);
+    if (pageAt) KeepPageApart(pageAt, document, pages + 1, page);
+    if (pageAt && pages == 0) {
+        WriteLogLine(kLogError, StringId(IDS_FIRST_PAGE_ALONE), page);
+        ShowError(StringId(IDS_FIRST_PAGE_ALONE), page);
+        return;
+    }
+    char placed[129] = "";
+    if (pages > 0) CopyText(placed, PlaceDocument());
+    if (pageAt) {
+        WriteLogLine(kLogError, StringId(IDS_DOCUMENT_INCOMPLETE), pages + 1, page, pages, placed);
+        ShowError(StringId(IDS_DOCUMENT_INCOMPLETE), pages + 1, page, pages, placed);
     } else if (pages > 0) {
         // The save has said why; this says where the pages before it are.
-        WriteLogLine(kLogError, StringId(IDS_PAGE_NOT_SAVED), pages + 1, pages, document);
-        ShowError(StringId(IDS_PAGE_NOT_SAVED), pages + 1, pages, document);
+        WriteLogLine(kLogError, StringId(IDS_PAGE_NOT_SAVED), pages + 1, pages, placed);
+        ShowError(StringId(IDS_PAGE_NOT_SAVED), pages + 1, pages, placed);
     }
 }
 
@@ -322,6 +340,7 @@ int StartScanRun() {
     char lastSaved[129] = "";
     int runPages = 0;
     for (;;) {  // documents
+        char document[129] = "";  // the target its first page fixed
         st.DocumentPages = 0;
         g_inWorkFile = false;
         int32_t& pages = st.DocumentPages;  // only pages that reached the disk count
@@ -348,13 +367,19 @@ int StartScanRun() {
                     if (pages == 0 && lstrcmpiA(st.TargetFileName, st.LastDocument) == 0) st.LastDocument[0] = '\0';
                     if (s.AutoDeskew) Deskew();
                     if (GatherPage(pages)) {
+                        if (pages == 0) CopyText(document, st.TargetFileName);
                         ++pages;
                     } else {
-                        ReportIncompleteDocument(pages, true);
+                        char pageAt[129];
+                        CopyText(pageAt, st.TargetFileName);
+                        ReportIncompleteDocument(pages, pageAt, pages ? document : st.TargetFileName);
                         complete = false;
                     }
                 } else if (fate == PageFate::Failed && s.Multipage) {
-                    ReportIncompleteDocument(pages, false);
+                    // A host format's save may have kept the page apart, whole.
+                    char kept[129] = "";
+                    CopyText(kept, PageKeptApart());
+                    ReportIncompleteDocument(pages, kept[0] ? kept : nullptr, document);
                     complete = false;
                 } else if (fate == PageFate::Failed && s.BatchScan) {
                     // Nothing more is fed once a page cannot be saved.

@@ -772,3 +772,83 @@ TEST_F(ScanRunFaults, AnAbandonedBlockPageLeavesNoBlockFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the Warning of page 2 holds open, without sharing, so that the page cannot join.
+struct Holder {
+    std::string path;
+    bool create;  // the file is made first (the target of a host format's append)
+    HANDLE handle = INVALID_HANDLE_VALUE;
+};
+
+void HoldAndContinue(HWND warning, void* context) {
+    auto* h = static_cast<Holder*>(context);
+    h->handle = CreateFileA(h->path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            h->create ? CREATE_NEW : OPEN_EXISTING, 0, nullptr);
+    PostMessageA(warning, WM_COMMAND, 1049, 0);  // Continue: the page is kept
+}
+
+// A page that cannot join its multipage document is kept under a name that tells what
+// it is, and one box and one log line say where it and the pages before it are, for the
+// module's own format and a host format alike.
+TEST_F(ScanRunFaults, APageKeptApartIsNamedAndReportedAlikeForEveryFormat) {
+    struct Case {
+        const char* name;
+        const char* ini;
+        bool imageIgnore;
+        const char* format;
+        const char* held;  // the file held while page 2 is saved
+        bool create;
+    } cases[] = {
+        {"built-in Group 4", "", true, "1000", "mpscan.tmp", false},
+        {"host Group 4", "DialogTemplate=2\r\n", false, "1", "APART.TIF", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileA(log_.c_str());
+        HWND dialog = Start(std::string(c.ini) + "Multipage=ON\r\nAutoName=OFF\r\nFileName=APART\r\nReview=OFF\r\n",
+                            "", c.imageIgnore, c.format);
+        ASSERT_NE(dialog, nullptr);
+        QueuePage(0, std::string(640, 'a'));
+        QueuePage(5, std::string(640, 'b'));  // the Warning holds the file, then Continue
+        QueuePage(7, std::string());
+        Holder holder{dir_.File(c.held), c.create};
+        std::string text;
+        {
+            DialogAnswerer dialogs;
+            dialogs.ExpectDialog("Warning", HoldAndContinue, &holder);
+            dialogs.ExpectBox("Host Scan", "", IDOK);
+            PressScan(dialog);
+            EXPECT_EQ(dialogs.Pending(), 0u);
+            ASSERT_EQ(dialogs.Count(), 2u);
+            text = dialogs.Record(1).text;
+        }
+        ASSERT_NE(holder.handle, INVALID_HANDLE_VALUE);
+        CloseHandle(holder.handle);
+        // Named for the document and the page, with the extension of what it holds.
+        std::string kept;
+        for (const std::string& name : Listing(dir_.Path()))
+            if (Upper(name).rfind("APART_PAGE2.", 0) == 0) kept = dir_.File(name);
+        ASSERT_FALSE(kept.empty()) << Joined(Listing(dir_.Path()));
+        EXPECT_EQ(text.rfind("Page 2 could not join the scanned document; it lies in ", 0), 0u) << text;
+        EXPECT_NE(Upper(text).find(Upper(kept)), std::string::npos) << text;
+        // The held file fails the placement too (its own lines); the report is one line.
+        std::vector<std::string> reports;
+        for (const std::string& line : ErrorLinesOf(Log()))
+            if (line.find(" E Page 2 ") != std::string::npos) reports.push_back(line);
+        ASSERT_EQ(reports.size(), 1u) << Log();
+        std::string body = reports[0].substr(reports[0].find(" E ") + 3);
+        while (!body.empty() && (body.back() == '\r' || body.back() == '\n')) body.pop_back();
+        EXPECT_EQ(text.substr(0, body.size()), body) << "the log line is not the box's text";
+        EXPECT_EQ(Host().NotifyCalls, 0);
+        EXPECT_EQ(Close(), 0);
+        for (const std::string& name : Listing(dir_.Path()))
+            if (Upper(name) != "HOST.INI") DeleteFileA(dir_.File(name).c_str());
+        ResetDriver();
+        driver_.SetRasterType(1);
+        driver_.SetResult(22, 1);
+    }
+}
+
+}  // namespace
