@@ -2,6 +2,7 @@
 // Directory + "\" + Name; handles are Win32 file handles, tracked so that a
 // handle that FLR_OpenFile did not give is refused rather than used.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "flr_files.h"
@@ -29,6 +30,30 @@ long g_openCount;
 long g_badCloses;
 int32_t g_failedOpenHandle = -1;
 volatile long g_splitKeepsSeparator;
+
+// What the module asked of the file layer, for tests to read back (HST_FileOperations).
+constexpr size_t kOperationLogBytes = 32768;
+char g_operations[kOperationLogBytes];
+size_t g_operationsLength;
+long g_renamesUntilFailure;  // the n-th rename from now fails; 0: none does
+
+// One line "verb first[ > second] = result"; a log that is full keeps its beginning.
+void NoteOperation(const char* verb, const char* first, const char* second, int result) {
+    char line[3 * MAX_PATH];
+    int n = second ? snprintf(line, sizeof line, "%s %s > %s = %d\n", verb, first, second, result)
+                   : snprintf(line, sizeof line, "%s %s = %d\n", verb, first, result);
+    if (n < 0 || static_cast<size_t>(n) >= sizeof line) return;
+    SrwGuard guard(g_filesLock);
+    if (g_operationsLength + static_cast<size_t>(n) >= kOperationLogBytes) return;
+    memcpy(g_operations + g_operationsLength, line, static_cast<size_t>(n) + 1);
+    g_operationsLength += static_cast<size_t>(n);
+}
+
+// Whether this rename is the one a test asked to fail.
+bool RenameMustFail() {
+    SrwGuard guard(g_filesLock);
+    return g_renamesUntilFailure > 0 && --g_renamesUntilFailure == 0;
+}
 
 bool TrackHandle(HANDLE file) {
     SrwGuard guard(g_filesLock);
@@ -97,6 +122,9 @@ void ResetFileRecords() {
     SrwGuard guard(g_filesLock);
     g_badCloses = 0;
     g_failedOpenHandle = -1;
+    g_operations[0] = '\0';
+    g_operationsLength = 0;
+    g_renamesUntilFailure = 0;
     InterlockedExchange(&g_splitKeepsSeparator, 0);
 }
 
@@ -135,6 +163,7 @@ int WINAPI FLR_SplitPath(const char* path, char* directory, char* fileName) {
     bool whole = true;
     if (directory) whole &= CopyTextN(directory, kPartBytes, path, dirLen);
     if (fileName) whole &= CopyTextN(fileName, kPartBytes, path + nameStart);
+    NoteOperation("split", path, nullptr, whole ? 0 : 1);
     return whole ? 0 : 1;
 }
 
@@ -215,14 +244,18 @@ int WINAPI FLR_Close(int32_t handle) {
 int WINAPI FLR_DeleteFile(const FileSpecification* named) {
     char path[MAX_PATH];
     if (!PathOfFile(named, path)) return Failure();
-    return DeleteFileA(path) ? 0 : Failure();
+    int result = DeleteFileA(path) ? 0 : Failure();
+    NoteOperation("delete", path, nullptr, result);
+    return result;
 }
 
 // 0 renamed; an existing target is not replaced. Otherwise the Win32 error.
 int WINAPI FLR_Rename(const FileSpecification* from, const FileSpecification* to) {
     char fromPath[MAX_PATH], toPath[MAX_PATH];
     if (!PathOfFile(from, fromPath) || !PathOfFile(to, toPath)) return Failure();
-    return MoveFileA(fromPath, toPath) ? 0 : Failure();
+    int result = RenameMustFail() ? Failure(ERROR_ACCESS_DENIED) : MoveFileA(fromPath, toPath) ? 0 : Failure();
+    NoteOperation("rename", fromPath, toPath, result);
+    return result;
 }
 
 long __cdecl HST_OpenFiles(void) {
@@ -233,6 +266,17 @@ long __cdecl HST_OpenFiles(void) {
 long __cdecl HST_BadCloses(void) {
     SrwGuard guard(g_filesLock);
     return g_badCloses;
+}
+
+int __cdecl HST_FileOperations(char* out, int size) {
+    SrwGuard guard(g_filesLock);
+    if (out && size > 0) CopyTextN(out, static_cast<size_t>(size), g_operations);
+    return static_cast<int>(g_operationsLength);
+}
+
+void __cdecl HST_FailRenameAt(int n) {
+    SrwGuard guard(g_filesLock);
+    g_renamesUntilFailure = n > 0 ? n : 0;
 }
 
 void __cdecl HST_SetSplitKeepsSeparator(int keep) { InterlockedExchange(&g_splitKeepsSeparator, keep ? 1 : 0); }

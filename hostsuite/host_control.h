@@ -51,6 +51,12 @@ void __cdecl HST_SetOwnStringTexts(int own);
 // FLR_SplitPath: 0 gives the directory part without its trailing backslash (a root
 // keeps it); 1 always ends it with one.
 void __cdecl HST_SetSplitKeepsSeparator(int keep);
+// FLR_SplitPath, FLR_DeleteFile and FLR_Rename as the module called them since the
+// last reset, one line each: "split PATH = R", "delete PATH = R", "rename FROM > TO = R"
+// (R the result). Copies at most size-1 characters; returns the log's whole length.
+int __cdecl HST_FileOperations(char* out, int size);
+// The n-th FLR_Rename from now fails with ERROR_ACCESS_DENIED and renames nothing; 0: none.
+void __cdecl HST_FailRenameAt(int n);
 // What a failed FLR_OpenFile leaves in the caller's handle; -1 after a reset.
 void __cdecl HST_SetFailedOpenHandle(int32_t value);
 // The defaults record of CFG_GetDefaults: current format code and the format chain,

@@ -11,6 +11,7 @@
 #include "settings/format_list.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
+#include "support/file_ops.h"
 #include "support/log.h"
 #include "support/mem_blocks.h"
 #include "support/messages.h"
@@ -101,14 +102,18 @@ int ShowSaveAsDialog(char* path, int force, int prompt) {
     ofn.hwndOwner = GetActiveWindow();
     ofn.lpstrInitialDir = directory;
     ofn.lpstrTitle = LoadMessageString(IDS_SAVE_AS_TITLE);
-    ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE |
-                (prompt ? OFN_OVERWRITEPROMPT : 0);
+    // The overwrite question is the module's own: the 3.1-style dialog of some platforms
+    // ignores OFN_OVERWRITEPROMPT where others ask, so the flag would ask once or never.
+    ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
     ofn.lpfnHook = SaveAsDlgProc;
     ofn.lpTemplateName = MAKEINTRESOURCEA(kSaveAsTemplate);
     if (!RunSaveDialog(ofn, chosen, sizeof chosen)) {
         if (ofn.lpstrFilter && CommDlgExtendedError()) ShowError(StringId(IDS_SAVE_DIALOG_FAILED));
         return 0;
     }
+    // No keeps the file: the name is refused as a cancelled dialog refuses it.
+    if (prompt && PathExists(chosen) && !AskYesNo(ofn.hwndOwner, StringId(IDS_FILE_EXISTS_OVERWRITE), chosen))
+        return 0;
     if (path == s.FileName) SplitPathIntoSettings(chosen);
     else CopyTextN(path, 129, chosen);
     if (ofn.hwndOwner) SetFocus(ofn.hwndOwner);

@@ -103,7 +103,11 @@ int AcceptPage() {
     g_fate = PageFate::Nothing;
     CopyText(name, s.FileName);
     bool replace = false;
-    if (!s.BatchScan) {
+    // Every page of a document goes to the target its first page fixed: a name completed
+    // anew (another extension, a name without one) could be an earlier document.
+    if (s.Multipage && DocumentPageCount() != 0) {
+        // The target stays.
+    } else if (!s.BatchScan) {
         if (!CompleteWholePath(name, st.TargetFileName, s.CurrentSaveExt)) return Fail(kErrorSave);
         // An existing document is replaced only when the user says so; with
         // AutoName on the save itself asks.
@@ -114,12 +118,9 @@ int AcceptPage() {
             CopyText(st.TargetFileName, chosen);
         }
     } else if (!s.AutoName) {
-        // The first page's Save As names the document; its later pages join it
-        // under that name, so no other file is taken into it and deleted.
-        if (!s.Multipage || DocumentPageCount() == 0) {
-            if (!NextAutoName(st.bFirstSide, name)) return Fail(kErrorNaming);
-            if (!CompleteWholePath(name, st.TargetFileName, s.CurrentSaveExt)) return Fail(kErrorSave);
-        }
+        // The first page's Save As names the document.
+        if (!NextAutoName(st.bFirstSide, name)) return Fail(kErrorNaming);
+        if (!CompleteWholePath(name, st.TargetFileName, s.CurrentSaveExt)) return Fail(kErrorSave);
     } else {
         if (!MatchesTemplate() && !RebuildAndAdvance(spare)) return Fail(kErrorNaming);
         if (!CompleteWholePath(name, st.TargetFileName, s.CurrentSaveExt)) return Fail(kErrorSave);

@@ -70,29 +70,6 @@ int OpenScanDialog(int (*prepare)()) {
     return 1;
 }
 
-namespace {
-
-// With the keep-file format the temporary page file takes the target name;
-// only a file that was written is placed.
-int PlaceTemporaryFile(ScanResult* result) {
-    if (result->RasterFormat != kFormatKeepFile || !PathExists(result->TempFileName) || !result->TargetFileName[0])
-        return 1;
-    if (PathExists(result->TargetFileName)) {
-        // Declined: the existing file stays, and no target is left for the host to write over.
-        if (!ShowSaveAsDialog(result->TargetFileName, 1, 1)) {
-            result->TargetFileName[0] = '\0';
-            return 1;
-        }
-        if (CopyFileData(result->TempFileName, result->TargetFileName)) RemoveFile(result->TempFileName);
-        return 1;
-    }
-    if (RenameFile(result->TempFileName, result->TargetFileName)) return 1;
-    ShowWarning(StringId(IDS_UNABLE_TO_SAVE), result->TempFileName);
-    return 0;
-}
-
-}  // namespace
-
 int CloseScanDialog(ScanResult* result) {
     g_shown = false;
     ReleaseScanDialogTemplate();
@@ -100,7 +77,9 @@ int CloseScanDialog(ScanResult* result) {
     SetScanDialogWindow(nullptr);
     if (dialog) DestroyWindow(dialog);
     FillResult(result);
-    return result ? PlaceTemporaryFile(result) : 1;
+    // A run writes no page into TempFileName: a file there is someone else's and is
+    // never placed under the target name, whatever the format.
+    return 1;
 }
 
 namespace {

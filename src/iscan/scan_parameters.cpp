@@ -12,7 +12,6 @@
 #include "support/copy_text.h"
 #include "support/messages.h"
 #include "support/path_text.h"
-#include "support/string_ids.h"
 
 namespace {
 int32_t g_dialogHidden = 1;
@@ -173,10 +172,8 @@ int32_t SetModuleParameter(const Parameter& p, const char* value) {
         }
         case Kind::FileNameText: {
             // A folder relative to the current one would put pages outside the save path.
-            if (!IsBareOrFullPath(value)) {
-                ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), value);
-                return -1;
-            }
+            // Hosts set parameters from code: -1 is the whole report, no operator is asked.
+            if (!IsBareOrFullPath(value)) return -1;
             char path[129];
             CopyText(path, value);
             if (HWND c = Control(p.control)) {

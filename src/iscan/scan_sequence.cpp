@@ -21,6 +21,7 @@
 #include "iscan/scan_state.h"
 #include "dialogs/status_dialogs.h"
 #include "naming/path_completion.h"
+#include "raster/raster_save.h"
 #include "raster/raster_writer.h"
 #include "iscan/scan_parameters.h"
 #include "settings/settings.h"
@@ -43,7 +44,14 @@ DriverParameter g_parameters[kDriverParameterCount];
 double g_remembered;
 char g_blockFileName[129];
 
-void Release() { DriverTable().EndPage(); }
+bool g_pageHeld;       // a request reached the driver and its page is not released yet
+
+// Once per page: a run that ends after the page was handled must not release it again.
+void Release() {
+    if (!g_pageHeld) return;
+    g_pageHeld = false;
+    DriverTable().EndPage();
+}
 
 // Every waiting message, without dialog-message handling.
 void PumpWaitingMessages() {
@@ -61,11 +69,18 @@ void DeleteIfThere(const char* name) {
 
 // A block writer failure: the driver stops, the partial file goes, and the page
 // is a failed one (not the end of the paper).
-int AbandonBlocks() {
+int AbandonBlocks(bool* lost) {
     DriverTable().AbortScan();
     g_abortSent = true;
     if (RasterFileOpen()) CloseRasterFile(nullptr, 1);
-    return kPageLost;
+    *lost = true;
+    return kStatusPage;
+}
+
+// A page that will not be accepted leaves no block file of the module's behind.
+void DropBlockFile() {
+    const RasterPage& page = LastPage();
+    if (page.Kind == kPageModuleFile && page.Data == g_blockFileName) DeleteIfThere(g_blockFileName);
 }
 
 // FileName and SavePath prefilled, then split from TargetFileName.
@@ -77,21 +92,55 @@ void TargetSpecification(FileSpecification* fileSpec) {
     FLR_SplitPath(CurrentScanState().TargetFileName, fileSpec->Directory, fileSpec->Name);
 }
 
+// A full path as the host's file layer names it.
+void SpecificationOf(const char* path, FileSpecification* fileSpec) {
+    memset(fileSpec, 0, sizeof *fileSpec);
+    FLR_SplitPath(path, fileSpec->Directory, fileSpec->Name);
+}
+
+// A name no file has in the page's folder; false when none could be formed.
+bool FreeNameBeside(const FileSpecification& page, char (&name)[129]) {
+    return CopyText(name, page.Directory) && MakeTempFileName(name, LoadMessageString(IDS_TMP_EXT));
+}
+
+// The deskewed copy is written under a free name and takes the page's place through
+// the host's file layer. The page's name always holds a complete page: the original
+// steps aside, the copy takes its name, and only then does the original go.
 void Deskew() {
     WaitCursor cursor;
     const ScanSettings& s = Settings();
-    FileSpecification page, deskewed;
+    const char* target = CurrentScanState().TargetFileName;
+    FileSpecification page, deskewed, aside;
     TargetSpecification(&page);
-    memset(&deskewed, 0, sizeof deskewed);
-    CopyText(deskewed.Name, "temp.tmp");
-    CopyText(deskewed.Directory, s.SavePath);
-    if (PIL_AutoDeskewFile(&page, &deskewed, s.CurrentRasterFormat) != 0) return;
-    // The page goes only when its deskewed copy has taken its place.
-    char copy[129];
-    if (!CompleteWholePath(deskewed.Name, copy, nullptr)) return;
-    if (MoveFileExA(copy, CurrentScanState().TargetFileName, MOVEFILE_REPLACE_EXISTING)) return;
-    WriteLogLine(kLogError, StringId(IDS_RENAME_PATH), copy, CurrentScanState().TargetFileName);
-    DeleteIfThere(copy);
+    char copy[129], original[129];
+    if (!FreeNameBeside(page, copy)) return;
+    SpecificationOf(copy, &deskewed);
+    if (PIL_AutoDeskewFile(&page, &deskewed, s.CurrentRasterFormat) != 0) {
+        DeleteIfThere(copy);
+        return;
+    }
+    if (!FreeNameBeside(page, original)) {
+        FLR_DeleteFile(&deskewed);
+        return;
+    }
+    SpecificationOf(original, &aside);
+    if (FLR_Rename(&page, &aside) != 0) {
+        WriteLogLine(kLogError, StringId(IDS_RENAME_PATH), target, original);
+        FLR_DeleteFile(&deskewed);
+        return;
+    }
+    if (FLR_Rename(&deskewed, &page) != 0) {
+        WriteLogLine(kLogError, StringId(IDS_RENAME_PATH), copy, target);
+        if (FLR_Rename(&aside, &page) != 0) {
+            // The page as scanned is still whole, under the name it stepped aside to.
+            WriteLogLine(kLogError, StringId(IDS_RENAME_PATH), original, target);
+            ShowError(StringId(IDS_PAGE_KEPT_ASIDE), target, original);
+            return;
+        }
+        FLR_DeleteFile(&deskewed);
+        return;
+    }
+    if (FLR_DeleteFile(&aside) != 0) WriteLogLine(kLogError, "The page as scanned stays in %s.", original);
 }
 
 // Moves from to to, or copies it when to is free; false (from untouched) when
@@ -168,41 +217,79 @@ const char* PlaceDocument() {
     return st.MultipageWorkFile;
 }
 
-// A page that could not join its document moves off the target name, so that
-// the pages gathered before it can take it; where the page lies afterwards.
-void MovePageAside(char* lies) {
-    ScanState& st = CurrentScanState();
-    CopyTextN(lies, 129, st.TargetFileName);
-    if (!PathExists(st.TargetFileName)) return;
+// A page that could not join its document is kept under a name that tells what it
+// is, the document's name and the page's number ("SCAN0004_page3.TIF"; a free name
+// when that is taken), off the target name, so that the pages gathered before it can
+// take it. Where the page lies afterwards.
+void KeepPageApart(const char* from, const char* document, int number, char* lies) {
+    CopyTextN(lies, 129, from);
+    if (!PathExists(from)) return;
+    const char* dot = strrchr(FilePartOf(from), '.');
+    const char* ext = dot ? dot + 1 : "TMP";
+    char named[kPathBytes];
+    CopyText(named, document[0] ? document : from);
+    *ExtensionOf(named) = '\0';
+    char tail[32];
+    snprintf(tail, sizeof tail, "_page%d.", number);
+    bool fits = AppendText(named, tail) && AppendText(named, ext) && strlen(named) < 129;
+    if (fits && !PathExists(named) && MoveFileExA(from, named, 0)) {
+        CopyTextN(lies, 129, named);
+        return;
+    }
     char aside[129];
     CopyText(aside, Settings().SavePath);
-    const char* dot = strrchr(FilePartOf(st.TargetFileName), '.');
-    if (MakeTempFileName(aside, dot ? dot + 1 : "TMP") && MoveFileExA(st.TargetFileName, aside, 0))
-        CopyTextN(lies, 129, aside);
+    if (MakeTempFileName(aside, ext) && MoveFileExA(from, aside, 0)) CopyTextN(lies, 129, aside);
 }
 
 // The document ended before its last page: the operator learns where its pages
-// are; the host is not told of a document.
-void ReportIncompleteDocument(int pages, bool pageOnDisk) {
+// are, in one box and one log line; the host is not told of a document. pageAt:
+// where the page that could not join lies, null when it reached no disk.
+void ReportIncompleteDocument(int pages, const char* pageAt, const char* document) {
     ScanState& st = CurrentScanState();
-    if (pageOnDisk && pages == 0) {
+    if (pageAt && pages == 0 && lstrcmpiA(pageAt, st.TargetFileName) == 0) {
         // Nothing gathered yet: the page stays under the document's name.
         WriteLogLine(kLogError, StringId(IDS_FIRST_PAGE_ALONE), st.TargetFileName);
         ShowError(StringId(IDS_FIRST_PAGE_ALONE), st.TargetFileName);
         return;
     }
     char page[129] = "";
-    if (pageOnDisk) MovePageAside(page);
-    char document[129] = "";
-    if (pages > 0) CopyText(document, PlaceDocument());
-    if (pageOnDisk) {
-        WriteLogLine(kLogError, StringId(IDS_DOCUMENT_INCOMPLETE), pages + 1, page, pages, document);
-        ShowError(StringId(IDS_DOCUMENT_INCOMPLETE), pages + 1, page, pages, document);
+    if (pageAt) KeepPageApart(pageAt, document, pages + 1, page);
+    if (pageAt && pages == 0) {
+        WriteLogLine(kLogError, StringId(IDS_FIRST_PAGE_ALONE), page);
+        ShowError(StringId(IDS_FIRST_PAGE_ALONE), page);
+        return;
+    }
+    char placed[129] = "";
+    if (pages > 0) CopyText(placed, PlaceDocument());
+    if (pageAt) {
+        WriteLogLine(kLogError, StringId(IDS_DOCUMENT_INCOMPLETE), pages + 1, page, pages, placed);
+        ShowError(StringId(IDS_DOCUMENT_INCOMPLETE), pages + 1, page, pages, placed);
     } else if (pages > 0) {
         // The save has said why; this says where the pages before it are.
-        WriteLogLine(kLogError, StringId(IDS_PAGE_NOT_SAVED), pages + 1, pages, document);
-        ShowError(StringId(IDS_PAGE_NOT_SAVED), pages + 1, pages, document);
+        WriteLogLine(kLogError, StringId(IDS_PAGE_NOT_SAVED), pages + 1, pages, placed);
+        ShowError(StringId(IDS_PAGE_NOT_SAVED), pages + 1, pages, placed);
     }
+}
+
+// A batch page that could not be saved ends the run: one box and one log line say
+// why, at which page, and where the last page saved lies.
+void ReportBatchStopped(HeldError& cause, int pageNumber, const char* lastSaved) {
+    char why[kMessageBytes] = "";
+    if (cause.Held()) CopyText(why, cause.Text());
+    DWORD error = cause.Held() ? cause.Error() : GetLastError();
+    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) {
+        if (why[0]) AppendText(why, " ");
+        AppendText(why, LoadMessageString(IDS_DISK_FULL));
+    }
+    cause.Take();
+    char text[kMessageBytes];
+    if (lastSaved[0]) {
+        FormatText(text, StringId(IDS_RUN_STOPPED), why, pageNumber, lastSaved);
+    } else {
+        FormatText(text, StringId(IDS_RUN_STOPPED_NONE_SAVED), why, pageNumber);
+    }
+    WriteLogLine(kLogError, "%s", text);
+    ShowError("%s", text);
 }
 
 // Stop, or a document that could not go on: the driver stops before the next
@@ -248,7 +335,12 @@ int StartScanRun() {
     // Stop clears bAutoScanActive; the run ends before its next page request.
     auto stopped = [&st] { return !st.bAutoScanActive; };
     bool endRun = false;
+    // A batch of single pages tells a page's failure in one box with where the run stopped.
+    const bool batchOfPages = s.BatchScan && !s.Multipage;
+    char lastSaved[129] = "";
+    int runPages = 0;
     for (;;) {  // documents
+        char document[129] = "";  // the target its first page fixed
         st.DocumentPages = 0;
         g_inWorkFile = false;
         int32_t& pages = st.DocumentPages;  // only pages that reached the disk count
@@ -259,6 +351,7 @@ int StartScanRun() {
                 endRun = true;
                 break;
             }
+            HeldError cause(batchOfPages);
             r = ScanOnePage();
             bool lost = r == kPageLost;
             if (lost) r = 0;
@@ -274,14 +367,25 @@ int StartScanRun() {
                     if (pages == 0 && lstrcmpiA(st.TargetFileName, st.LastDocument) == 0) st.LastDocument[0] = '\0';
                     if (s.AutoDeskew) Deskew();
                     if (GatherPage(pages)) {
+                        if (pages == 0) CopyText(document, st.TargetFileName);
                         ++pages;
                     } else {
-                        ReportIncompleteDocument(pages, true);
+                        char pageAt[129];
+                        CopyText(pageAt, st.TargetFileName);
+                        ReportIncompleteDocument(pages, pageAt, pages ? document : st.TargetFileName);
                         complete = false;
                     }
                 } else if (fate == PageFate::Failed && s.Multipage) {
-                    ReportIncompleteDocument(pages, false);
+                    // A host format's save may have kept the page apart, whole.
+                    char kept[129] = "";
+                    CopyText(kept, PageKeptApart());
+                    ReportIncompleteDocument(pages, kept[0] ? kept : nullptr, document);
                     complete = false;
+                } else if (fate == PageFate::Failed && s.BatchScan) {
+                    // Nothing more is fed once a page cannot be saved.
+                    ReportBatchStopped(cause, runPages + 1, lastSaved);
+                    endRun = true;
+                    break;
                 }
                 if (!complete) {
                     endRun = true;
@@ -305,6 +409,8 @@ int StartScanRun() {
         }
         if (pages > 0 && complete && PlaceDocument() == st.TargetFileName) {
             CopyText(st.LastDocument, st.TargetFileName);
+            CopyText(lastSaved, st.TargetFileName);
+            runPages += pages;
             int32_t review = OfferForReview(pages);
             FileSpecification fileSpec;
             TargetSpecification(&fileSpec);
@@ -363,7 +469,12 @@ int AcquirePage() {
     if (st.bScanOpen) Release();
     int v;
     for (;;) {
-        int status = RequestPage(st.bFirstAuto);
+        bool lost = false;
+        int status = RequestPage(st.bFirstAuto, &lost);
+        if (lost) {
+            Release();
+            return kPageLost;
+        }
         if (status == kStatusPage) {
             v = 0;
         } else if (status == kStatusNoPage || status == kStatusStopped) {
@@ -373,16 +484,17 @@ int AcquirePage() {
             v = static_cast<int>(ChangedSettingsDialog(ScanDialogWindow()));
             if (v != 0) {
                 Release();
+                DropBlockFile();
                 char pageFile[kPathBytes];
                 if (LastPage().Kind == kPageDriverFile && LastPage().Data && CopyReadableText(pageFile, LastPage().Data))
                     RemoveFile(pageFile);
             }
         } else if (status == kStatusEndOfDocument) {
+            // The end of the document carries no page to accept.
+            DropBlockFile();
             v = kStatusEndOfDocument;
-        } else if (status == kPageLost) {
-            Release();
-            return kPageLost;
         } else {
+            WriteLogLine(kLogError, StringId(IDS_DRIVER_STATUS), status);
             Release();
             return -1;
         }
@@ -399,13 +511,15 @@ int AcquirePage() {
     return v;
 }
 
-int RequestPage(int32_t first) {
+int RequestPage(int32_t first, bool* lost) {
+    *lost = false;
     const ScanSettings& s = Settings();
     ScanState& st = CurrentScanState();
     memset(g_parameters, 0, sizeof g_parameters);
     memset(&LastPage(), 0, sizeof LastPage());
     g_parameters[0].Id = kParamPreviousValue;
     g_parameters[0].Value = s.BatchScan ? 0 : static_cast<int32_t>(g_remembered * 1000);
+    g_pageHeld = true;
     int status = DriverTable().PreparePage(g_parameters, kDriverParameterCount);
     if (status != kStatusPage) return status;
     // A refusal is no page: nothing is accepted for it.
@@ -414,19 +528,19 @@ int RequestPage(int32_t first) {
     if (status == kStatusBlock) {
         if (!CompleteWholePath(LoadMessageString(IDS_SCAN_TMP), st.TempFileName, nullptr) ||
             !CompleteWholePath(LoadMessageString(IDS_BLOCK_FILE_NAME), g_blockFileName, nullptr))
-            return AbandonBlocks();
+            return AbandonBlocks(lost);
         DeleteIfThere(st.TempFileName);
         DeleteIfThere(g_blockFileName);
         // The block file is the module's own: a name that stays taken fails the page,
         // and nobody is asked to name a work file.
         if (PathExists(g_blockFileName)) {
             ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), g_blockFileName);
-            return AbandonBlocks();
+            return AbandonBlocks(lost);
         }
-        if (!OpenRasterFile(&g_workPage, g_blockFileName, 0, kFormatPageDefault, nullptr)) return AbandonBlocks();
+        if (!OpenRasterFile(&g_workPage, g_blockFileName, 0, kFormatPageDefault, nullptr)) return AbandonBlocks(lost);
         uint32_t total = 0;
         do {
-            if (!WriteRasterData(&g_workPage)) return AbandonBlocks();
+            if (!WriteRasterData(&g_workPage)) return AbandonBlocks(lost);
             total += g_workPage.DataSize;
             status = DriverTable().ScanPage(&g_workPage, g_parameters, first);
         } while (status == kStatusBlock);
@@ -435,9 +549,9 @@ int RequestPage(int32_t first) {
             CloseRasterFile(nullptr, 1);
             return status;
         }
-        if (!WriteRasterData(&g_workPage)) return AbandonBlocks();
+        if (!WriteRasterData(&g_workPage)) return AbandonBlocks(lost);
         g_workPage.DataSize += total;
-        if (!CloseRasterFile(&g_workPage, 0)) return AbandonBlocks();
+        if (!CloseRasterFile(&g_workPage, 0)) return AbandonBlocks(lost);
         if (g_workPage.Kind != kPageDriverFile) g_workPage.Kind = kPageModuleFile;
         g_workPage.Data = g_blockFileName;
     } else if (g_workPage.Kind != kPageDriverFile) {

@@ -13,14 +13,17 @@ bool ScanRunInProgress();
 int StopScan();
 // 1 when an open page was rejected and released.
 int FinishScanRun();
-// A page delivered in blocks that the module could not keep: it failed, the driver
-// was stopped. No driver status has this value.
+// AcquirePage's value for a page delivered in blocks that the module could not
+// keep: it failed, the driver was stopped. Driver statuses never reach a caller
+// of AcquirePage as they are, so none can be taken for it.
 constexpr int kPageLost = -2;
 // 0 or kPageLost when a page was requested, else why not (AcquirePage's value).
 int ScanOnePage();
+// 0, 1, 7, -1 (a failure, the driver's or the module's) or kPageLost.
 int AcquirePage();
-// A driver status, or kPageLost.
-int RequestPage(int32_t first);
+// The driver's status; *lost is set when the module could not keep a page
+// delivered in blocks (the status is then meaningless).
+int RequestPage(int32_t first, bool* lost);
 int OpenScanner();
 void CloseScanner();
 void GetDriverVersionTexts(char* buffer);

@@ -23,8 +23,20 @@ bool RasterFile::OpenForAppend(const char* path) {
 }
 
 bool RasterFile::Write(const void* data, DWORD bytes) {
-    DWORD written = 0;
-    return IsOpen() && WriteFile(handle_, data, bytes, &written, nullptr) && written == bytes;
+    if (!IsOpen()) return false;
+    // A short write is retried for the rest, so that a full disk says so in the last error.
+    const char* at = static_cast<const char*>(data);
+    while (bytes > 0) {
+        DWORD written = 0;
+        if (!WriteFile(handle_, at, bytes, &written, nullptr)) return false;
+        if (written == 0) {
+            SetLastError(ERROR_WRITE_FAULT);
+            return false;
+        }
+        at += written;
+        bytes -= written;
+    }
+    return true;
 }
 
 bool RasterFile::Seek(uint32_t position) {

@@ -96,8 +96,12 @@ bool PutPageFileAt(const char* pageFile, const char* path) {
     RemoveFile(standIn);
     return false;
 }
+// Where the last save kept a page it could not add to its document.
+char g_keptApart[kPathBytes];
+
 // A page kept after a failed conversion or append gets the extension of what
-// it holds (its built-in default format); the log says where it lies.
+// it holds (its built-in default format); the log says where it lies, unless the
+// caller tells (what is null).
 void KeepPageFile(const RasterPage* page, const char* work, const char* what) {
     const char* ext = DefaultRasterFormat(page) == kFormatCals ? "MIL" : "TIF";
     char kept[kPathBytes];
@@ -111,11 +115,15 @@ void KeepPageFile(const RasterPage* page, const char* work, const char* what) {
         if (!MakeTempFileName(kept, ext)) CopyText(kept, work);
     }
     if (strcmp(kept, work) != 0 && !MoveFileExA(work, kept, 0)) CopyText(kept, work);
-    WriteLogLine(kLogError, "%s failed; the page is kept in %s.", what, kept);
+    CopyText(g_keptApart, kept);
+    if (what) WriteLogLine(kLogError, "%s failed; the page is kept in %s.", what, kept);
 }
 }  // namespace
 
+const char* PageKeptApart() { return g_keptApart; }
+
 int SaveRasterPage(RasterPage* page, char* name, int multipage, int32_t format, ChooseOtherName choose) {
+    g_keptApart[0] = '\0';
     if (format == kFormatPageDefault) format = DefaultRasterFormat(page);
     if (!Settings().ImageIgnore && format < 1000) return SaveInExternalFormat(page, name, multipage, format, choose);
     return SaveInBuiltInFormat(page, name, multipage, format, choose);
@@ -214,8 +222,9 @@ int SaveInExternalFormat(RasterPage* page, char* name, int multipage, int32_t fo
     if (!AppendToMultipageFile(work, destination)) {
         // What a failed append created holds no page: the page is in the work file.
         if (!existed && PathExists(destination)) RemoveFile(destination);
-        if (ownWorkFile) KeepPageFile(page, work, "Append");
-        else WriteLogLine(kLogError, "Append failed; the page is kept in %s.", work);
+        // The document's owner tells where the page is, as for a page of a built-in format.
+        if (ownWorkFile) KeepPageFile(page, work, nullptr);
+        else CopyText(g_keptApart, work);
         return 0;
     }
     RemoveFile(work);

@@ -14,6 +14,10 @@ int PlacePageFile(RasterPage* page, char* name, int multipage, int32_t format, C
 int SaveInExternalFormat(RasterPage* page, char* name, int multipage, int32_t format,
                          ChooseOtherName choose = nullptr);
 
+// Where the last SaveRasterPage kept a page that it could not add to its multipage
+// document (the page is whole there); empty when it kept none.
+const char* PageKeptApart();
+
 // The driver's name of a page file (Kind 2, 3): a terminated text of at most a path's
 // length in readable memory; anything else is refused with message 98.
 bool ReadPageFileName(const RasterPage* page, char (&out)[kPathBytes]);

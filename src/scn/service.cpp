@@ -26,12 +26,10 @@ char g_iniFileName[kPathBytes];
 char g_caption[kMessageBytes];
 HMODULE g_driverModule;
 
-// The host gets the file that was written: the temporary page file when there
-// is one, converted in place under the target name.
+// The host gets the document the run wrote, converted in place under the target name.
+// A run writes no page into TempFileName, so a file there is never taken for the scan.
 void HandOverScan(const ScanResult* result) {
     if (!result || !result->TempFileName[0] || !result->TargetFileName[0]) return;
-    if (PathExists(result->TempFileName) && strcmp(result->TempFileName, result->TargetFileName) != 0)
-        CopyFileData(result->TempFileName, result->TargetFileName);
     if (PathExists(result->TargetFileName))
         ConvertToExternalFormat(result->TargetFileName, result->RasterFormat, result->Rotation,
                                 static_cast<int32_t>(result->Mirror), static_cast<int32_t>(result->Invert));
@@ -62,8 +60,7 @@ int PrepareScanServices() {
         FLR_FullFileName(ini, name, directory);
         ini[sizeof ini - 1] = '\0';
     }
-    // A name the settings record cannot hold whole would load another file.
-    if (strlen(ini) < sizeof s.IniFileName) LoadScanSettings(&s, ini[0] ? ini : nullptr);
+    LoadScanSettings(&s, ini[0] ? ini : nullptr);
     ConfigureLog(s.LogFile, s.LogTypes, s.Debug);
     if (!BindScanDriver(g_driverModule, DriverTable())) {
         ShowError(StringId(IDS_NO_DRIVER), s.ScanDriver);

@@ -100,7 +100,26 @@ bool DefaultIniFileName(char (&out)[129]) {
     return CopyText(out, name);
 }
 
+namespace {
+// The module's own folder, split by the host: the default of SavePath.
+void DefaultSavePath(char (&out)[kPathBytes]) {
+    char module[kPathBytes] = "";
+    DWORD n = GetModuleFileNameA(ModuleInstance(), module, kPathBytes - 1);
+    module[n < kPathBytes ? n : kPathBytes - 1] = '\0';
+    char directory[kPathBytes] = "";
+    FLR_SplitPath(module, directory, nullptr);
+    directory[sizeof directory - 1] = '\0';
+    // The host may keep the backslash on a split directory; the default save path has
+    // none, but a root ("C:\\", "\\") keeps its own.
+    size_t len = strlen(directory);
+    if (len > 1 && directory[len - 1] == '\\' && directory[len - 2] != ':') directory[len - 1] = '\0';
+    CopyText(out, directory);
+}
+}  // namespace
+
 int LoadScanSettings(ScanSettings* s, const char* iniFileName) {
+    // A name the record cannot hold whole would name another file: no file is touched.
+    if (iniFileName && strlen(iniFileName) >= sizeof s->IniFileName) return 0;
     // A run under way may reload the record: the file must hold its last name first.
     WriteOwedFileName();
     if (iniFileName) {
@@ -110,11 +129,8 @@ int LoadScanSettings(ScanSettings* s, const char* iniFileName) {
     }
     const char* ini = s->IniFileName;
 
-    char module[kPathBytes] = "", moduleDir[kPathBytes] = "";
-    DWORD n = GetModuleFileNameA(ModuleInstance(), module, kPathBytes - 1);
-    module[n < kPathBytes ? n : kPathBytes - 1] = '\0';
-    // The host may keep the backslash on a split directory; the default save path has none.
-    SplitPath(module, moduleDir, nullptr, nullptr, nullptr);
+    char moduleDir[kPathBytes] = "";
+    DefaultSavePath(moduleDir);
 
     WritePrivateProfileStringA(kIniSection, "NeverUsed", nullptr, ini);
 

@@ -49,11 +49,10 @@ TEST_F(OutsideInput, FileNameWithAFolderOrDriveIsRefusedAndPagesStayInTheSavePat
     GetDlgItemTextA(dialog, 10006, before, sizeof before);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        // Any other box, during the set or the scan, fails the test.
+        // A refused set reports -1 only: any box, during the set or the scan, fails the test.
         DialogAnswerer boxes;
-        boxes.ExpectBox("Host Scan", std::string("File ") + c.value + " cannot be opened for output.", IDOK);
         EXPECT_EQ(mod_.SetScanParameter(341, c.value), -1);
-        EXPECT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Count(), 0u);
         char text[260] = "";
         GetDlgItemTextA(dialog, 10006, text, sizeof text);
         EXPECT_STREQ(text, before);
@@ -61,7 +60,7 @@ TEST_F(OutsideInput, FileNameWithAFolderOrDriveIsRefusedAndPagesStayInTheSavePat
         std::string bytes(64, c.value[0]);
         QueuePage(0, bytes);
         PressScan(dialog);
-        EXPECT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Count(), 0u);
         std::string page;
         EXPECT_TRUE(ReadWholeFile(save_ + "\\PAGE.MIL", &page));
         EXPECT_EQ(page.size() > 2048 ? page.substr(2048) : "", bytes);

@@ -127,6 +127,11 @@ protected:
     std::vector<std::string> g4_;
 };
 
+// The module's own question before a chosen name replaces a file (string 91).
+std::string OverwriteQuestion(const std::string& path) {
+    return "File " + path + " already exists.  Overwrite existing file?";
+}
+
 const char kMultipageAt4[] = "Multipage=ON\r\nFileTemplate=SCAN####\r\nTemplateValues=0004\r\nFileName=SCAN0004\r\n";
 
 TEST_F(ScanDocuments, TheFirstPageOfANewDocumentNeverJoinsAnExistingFile) {
@@ -135,11 +140,13 @@ TEST_F(ScanDocuments, TheFirstPageOfANewDocumentNeverJoinsAnExistingFile) {
         const char* autoName;
         const char* chosen;  // typed in Save As; null: Cancel
         const char* result;  // where the new document lands; null: nowhere
+        int overwrite;       // the answer to the overwrite question; 0: none asked
     } cases[] = {
-        {"AutoName on, Save As cancelled", "ON", nullptr, nullptr},
-        {"AutoName off, Save As cancelled", "OFF", nullptr, nullptr},
-        {"AutoName on, another name", "ON", "SCAN0009.TIF", "SCAN0009.TIF"},
-        {"AutoName off, the same name replaced", "OFF", "SCAN0004.TIF", "SCAN0004.TIF"},
+        {"AutoName on, Save As cancelled", "ON", nullptr, nullptr, 0},
+        {"AutoName off, Save As cancelled", "OFF", nullptr, nullptr, 0},
+        {"AutoName on, another name", "ON", "SCAN0009.TIF", "SCAN0009.TIF", 0},
+        {"AutoName off, the same name replaced", "OFF", "SCAN0004.TIF", "SCAN0004.TIF", IDYES},
+        {"AutoName off, the same name kept", "OFF", "SCAN0004.TIF", nullptr, IDNO},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,10 +170,11 @@ TEST_F(ScanDocuments, TheFirstPageOfANewDocumentNeverJoinsAnExistingFile) {
             } else {
                 dialogs.ExpectFileDialog("Save As", "", -1, IDCANCEL);
             }
+            if (c.overwrite) dialogs.ExpectBox("Host Scan", OverwriteQuestion(dir_.File(c.chosen)), c.overwrite);
             PressScan(dialog);
             ASSERT_EQ(dialogs.Pending(), 0u);
         }
-        bool replaced = c.chosen && std::string(c.chosen) == "SCAN0004.TIF";
+        bool replaced = c.result && std::string(c.result) == "SCAN0004.TIF";
         if (!replaced) { EXPECT_EQ(Bytes(dir_.File("SCAN0004.TIF")), earlier); }
         HST_Record host = Host();
         auto review = frame_.Seen(kReviewMessage);
@@ -289,6 +297,61 @@ TEST_F(ScanDocuments, CancelOffersOnlyADocumentThatLiesOnDisk) {
     }
 }
 
+// Every page of a multipage document goes to the target its first page fixed, even
+// when the name completed anew for a later page would be an earlier document's: a
+// FileName set without extension, or another extension typed in Save As.
+TEST_F(ScanDocuments, LaterPagesOfADocumentNeverGoToAnEarlierDocument) {
+    struct Case {
+        const char* name;
+        const char* earlier;   // the earlier two-page document
+        const char* fileName;  // set through parameter 341 before the run; null: none
+        const char* typed;     // typed in the Save As the first page asks; null: none asked
+        const char* document;  // where the new document lands
+        const char* coder;
+    } cases[] = {
+        {"parameter 341 without extension", "EXIST.TIF", "EXIST", nullptr, "EXIST", "tiff:"},
+        {"another extension typed in Save As", "NEWDOC.TIF", nullptr, "NEWDOC.MIL", "NEWDOC.MIL", "tiff:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string base = std::string(c.earlier).substr(0, std::string(c.earlier).find('.'));
+        std::string ini = "Multipage=ON\r\nAutoName=OFF\r\nFileName=" + base + "\r\n";
+        // The earlier document: sheets 0 and 1.
+        HWND dialog = Start(ini);
+        ASSERT_NE(dialog, nullptr);
+        QueueSheet(0);
+        QueueSheet(1);
+        QueuePage(7, std::string());
+        PressScan(dialog);
+        EXPECT_EQ(Close(), 0);
+        std::string earlier = Bytes(dir_.File(c.earlier));
+        ExpectSheets(dir_.File(c.earlier), {0, 1});
+        ResetHost();
+
+        dialog = Start(ini);
+        ASSERT_NE(dialog, nullptr);
+        if (c.fileName) { ASSERT_EQ(mod_.SetScanParameter(341, c.fileName), 0); }
+        QueueSheet(2);
+        QueueSheet(3);
+        QueuePage(7, std::string());
+        {
+            DialogAnswerer dialogs;
+            if (c.typed) dialogs.ExpectFileDialog("Save As", dir_.File(c.typed), -1, IDOK);
+            PressScan(dialog);
+            EXPECT_EQ(dialogs.Pending(), 0u);
+        }
+        EXPECT_EQ(Bytes(dir_.File(c.earlier)), earlier) << "the earlier document changed";
+        ExpectSheets(dir_.File(c.document), {2, 3}, c.coder);
+        HST_Record host = Host();
+        EXPECT_EQ(host.NotifyCalls, 1);
+        EXPECT_EQ(host.NotifyPages, 2);
+        EXPECT_EQ(Documents().size(), 2u) << Joined(Documents());
+        EXPECT_EQ(Close(), 0);
+        for (const std::string& name : Documents()) DeleteFileA(dir_.File(name).c_str());
+        NextCase();
+    }
+}
+
 // A document of this dialog that a later run replaced and could not complete is
 // offered to no one: the file no longer holds what the host was told of.
 TEST_F(ScanDocuments, CancelOffersNoDocumentALaterRunReplacedAndLeftIncomplete) {
@@ -306,6 +369,7 @@ TEST_F(ScanDocuments, CancelOffersNoDocumentALaterRunReplacedAndLeftIncomplete) 
     {
         DialogAnswerer dialogs;
         dialogs.ExpectFileDialog("Save As", dir_.File("SCAN0004.TIF"), -1, IDOK);
+        dialogs.ExpectBox("Host Scan", OverwriteQuestion(dir_.File("SCAN0004.TIF")), IDYES);
         dialogs.ExpectBox("Host Scan", "", IDOK);  // the block file cannot be opened
         dialogs.ExpectBox("Host Scan", "", IDOK);  // the document is incomplete
         PressScan(dialog);
@@ -600,7 +664,14 @@ TEST_F(ScanDocuments, StopEndsABatchOrMultipageRunBeforeTheNextRequest) {
             if (call.Ordinal == 18) lastRelease = i;
         }
         EXPECT_GT(close, abort) << driver_.CallSequence();
-        EXPECT_GT(lastRelease, abort) << driver_.CallSequence();
+        // Each page is released once: after the abort when Stop came during its request,
+        // before it when the page had been handled already.
+        EXPECT_EQ(driver_.CountCalls(18), 1) << driver_.CallSequence();
+        if (c.how == DuringReview) {
+            EXPECT_LT(lastRelease, abort) << driver_.CallSequence();
+        } else {
+            EXPECT_GT(lastRelease, abort) << driver_.CallSequence();
+        }
         EXPECT_EQ(Host().NotifyCalls, 1);
         EXPECT_EQ(Host().NotifyPages, 1);
         EXPECT_EQ(ControlText(dialog), "&Scan");
@@ -704,6 +775,23 @@ struct PageHolder {
 };
 PageHolder* g_holder;
 
+// The host file operations (HST_FileOperations) since `from` characters of its log,
+// renames and deletions only, upper-cased.
+std::vector<std::string> RenamesAndDeletions(int from) {
+    std::vector<char> text(static_cast<size_t>(HST_FileOperations(nullptr, 0)) + 1);
+    HST_FileOperations(text.data(), static_cast<int>(text.size()));
+    std::vector<std::string> out;
+    std::string all(text.data());
+    for (size_t at = static_cast<size_t>(from); at < all.size();) {
+        size_t end = all.find('\n', at);
+        std::string line = Upper(all.substr(at, end - at));
+        if (line.rfind("RENAME ", 0) == 0 || line.rfind("DELETE ", 0) == 0) out.push_back(line);
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return out;
+}
+
 LRESULT CALLBACK HoldPageOnNameShown(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     if (m == WM_SETTEXT && g_holder->handle == INVALID_HANDLE_VALUE)
         g_holder->handle =
@@ -739,12 +827,31 @@ TEST_F(ScanDocuments, DeskewLevelsAPageTurnedByThreeDegrees) {
         {"", "TURNED.TIF", ""},
         {"BilevelFormat=1000\r\nBilevelSaveExt=MIL\r\n", "TURNED.MIL", "cals:"},
     };
+    // A file of the user's under the name the deskewed copy once took, read-only.
+    std::string usersFile = dir_.File("temp.tmp"), usersBytes = "the user's own notes";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
+        ASSERT_TRUE(WriteTextFile(usersFile, usersBytes));
+        ASSERT_TRUE(SetFileAttributesA(usersFile.c_str(), FILE_ATTRIBUTE_READONLY));
         HWND dialog = Start(std::string(c.ini) + "AutoName=OFF\r\nFileName=TURNED\r\nAutoDeskew=ON\r\n");
         ASSERT_NE(dialog, nullptr);
         QueuePage(0, g4, kPageInMemory, -1, page.width, page.height);
+        int operations = HST_FileOperations(nullptr, 0);
         PressScan(dialog);
+        EXPECT_EQ(Bytes(usersFile), usersBytes);
+        SetFileAttributesA(usersFile.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ASSERT_TRUE(DeleteFileA(usersFile.c_str()));
+        // Through the host's file layer: the page steps aside, the copy takes its name,
+        // then the page as scanned goes.
+        std::string target = Upper(dir_.File(c.file));
+        std::vector<std::string> ops = RenamesAndDeletions(operations);
+        ASSERT_EQ(ops.size(), 3u) << Joined(ops);
+        EXPECT_EQ(ops[0].rfind("RENAME " + target + " > ", 0), 0u) << ops[0];
+        std::string aside = ops[0].substr(("RENAME " + target + " > ").size());
+        aside = aside.substr(0, aside.find(" = "));
+        EXPECT_EQ(ops[0].substr(ops[0].size() - 4), " = 0") << ops[0];
+        EXPECT_NE(ops[1].find(" > " + target + " = 0"), std::string::npos) << ops[1];
+        EXPECT_EQ(ops[2], "DELETE " + aside + " = 0");
         EXPECT_EQ(Documents(), std::vector<std::string>{c.file}) << Joined(Documents());
         Image level = ReadPbm(PagePixels(dir_.File(c.file), 0, c.coder));
         ASSERT_EQ(level.width, page.width);
@@ -774,8 +881,30 @@ TEST_F(ScanDocuments, DeskewLevelsAPageTurnedByThreeDegrees) {
         CloseHandle(holder.handle);
         g_holder = nullptr;
         EXPECT_EQ(Bytes(dir_.File("TURNED.TIF")).substr(246), g4);
-        EXPECT_FALSE(FileExists(dir_.File("temp.tmp")));
-        EXPECT_NE(Upper(ErrorLines()).find(Upper(dir_.File("TEMP.TMP"))), std::string::npos) << Log();
+        EXPECT_EQ(Documents(), std::vector<std::string>{"TURNED.TIF"}) << Joined(Documents());
+        EXPECT_NE(Upper(ErrorLines()).find(Upper(dir_.File("TURNED.TIF"))), std::string::npos) << Log();
+        EXPECT_EQ(Close(), 0);
+        DeleteFileA(dir_.File("TURNED.TIF").c_str());
+        DeleteFileA(log_.c_str());
+        NextCase();
+    }
+    // The copy cannot take the name the page stepped aside from: the page goes back, whole.
+    {
+        HWND dialog = Start("AutoName=OFF\r\nFileName=TURNED\r\nAutoDeskew=ON\r\n");
+        ASSERT_NE(dialog, nullptr);
+        QueuePage(0, g4, kPageInMemory, -1, page.width, page.height);
+        HST_FailRenameAt(2);
+        int operations = HST_FileOperations(nullptr, 0);
+        PressScan(dialog);
+        EXPECT_EQ(Bytes(dir_.File("TURNED.TIF")).substr(246), g4);
+        EXPECT_EQ(Documents(), std::vector<std::string>{"TURNED.TIF"}) << Joined(Documents());
+        std::vector<std::string> ops = RenamesAndDeletions(operations);
+        ASSERT_EQ(ops.size(), 4u) << Joined(ops);
+        EXPECT_NE(ops[1].find(" = 5"), std::string::npos) << ops[1];
+        EXPECT_NE(ops[2].find(" > " + Upper(dir_.File("TURNED.TIF")) + " = 0"), std::string::npos) << ops[2];
+        EXPECT_EQ(ops[3].rfind("DELETE ", 0), 0u) << ops[3];
+        EXPECT_NE(ErrorLines(), "");
+        EXPECT_EQ(Host().NotifyPages, 1);
         EXPECT_EQ(Close(), 0);
         DeleteFileA(dir_.File("TURNED.TIF").c_str());
         DeleteFileA(log_.c_str());

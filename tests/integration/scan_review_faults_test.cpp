@@ -80,10 +80,10 @@ TEST_F(ScanReviewFaults, ABlockPageThatCannotBeWrittenEndsItsDocumentIncomplete)
     EXPECT_EQ(Close(), 0);
 }
 
-// At the closing call with the keep-file format, a temporary page file meets
-// an existing target: declining to replace it keeps the file as it is, and the
-// host is handed no target to overwrite.
-TEST_F(ScanReviewFaults, DecliningToReplaceAtTheClosingCallKeepsTheExistingFile) {
+// At the closing call with the keep-file format and InitShowHost, a temporary page
+// file the run did not write meets the document: nobody is asked, the document stays
+// as the run saved it and is what the host gets, and the stray file stays as it is.
+TEST_F(ScanReviewFaults, AStrayTemporaryFileAtTheClosingCallNeverReplacesTheDocument) {
     auto* block = static_cast<uint32_t*>(RMM_CallocName(1, kInitialParameterWords * 4, "host", 1));
     ASSERT_NE(block, nullptr);
     block[kInitShowHost] = 1;
@@ -105,13 +105,13 @@ TEST_F(ScanReviewFaults, DecliningToReplaceAtTheClosingCallKeepsTheExistingFile)
     ASSERT_FALSE(saved.empty()) << target;
     ASSERT_TRUE(WriteTextFile(dir_.File("SCAN.TMP"), "another page"));
     {
-        DialogAnswerer dialogs;
-        dialogs.ExpectFileDialog("Save As", "", -1, IDCANCEL);
-        Close();
-        EXPECT_EQ(dialogs.Count(), 1u);
+        DialogAnswerer none;
+        EXPECT_EQ(Close(), 1);
+        EXPECT_EQ(none.Count(), 0u);
     }
     EXPECT_EQ(Bytes(target), saved);
-    EXPECT_STREQ(result_.TargetFileName, "");
+    EXPECT_STRCASEEQ(result_.TargetFileName, target.c_str());
+    EXPECT_EQ(Bytes(dir_.File("SCAN.TMP")), "another page");
 }
 
 // The block file is the module's own: when its name is taken by a file that

@@ -192,6 +192,38 @@ TEST_F(ScanRunFaults, StopDuringABatchRunAbortsTheRequestAndKeepsTheDocuments) {
     EXPECT_EQ(Close(), 0);
 }
 
+// Stop between two documents: the page was released after its accept step, so the
+// run ends at the driver with abort and close, and no second release.
+TEST_F(ScanRunFaults, StopBetweenDocumentsReleasesEachPageOnce) {
+    InRun run;
+    ASSERT_TRUE(run.Ok());
+    HWND dialog = Start("Review=ON\r\nAutoName=ON\r\nBatchScan=ON\r\nFileTemplate=SCAN####\r\nTemplateValues=0004\r\n"
+                        "FileName=SCAN0004\r\n");
+    ASSERT_NE(dialog, nullptr);
+    std::string first(800, 'A');
+    QueuePage(0, first);
+    QueuePage(0, std::string(800, 'B'));
+    run.step = [&] { PressScan(dialog); };
+    int callsBefore = driver_.CallCount();
+    {
+        StepAfterReview trigger(frame_.Handle(), &run, true);
+        DialogAnswerer boxes;
+        PressScan(dialog);
+    }
+    ASSERT_EQ(run.Runs(), 1);
+    std::string calls = driver_.CallSequence();
+    EXPECT_EQ(driver_.CountCalls(11), 1) << calls;
+    EXPECT_EQ(driver_.CountCalls(18), 1) << calls;
+    EXPECT_EQ(driver_.CountCalls(19), 1) << calls;
+    // The page was released before Stop: abort and close follow, no release.
+    EXPECT_GT(CallIndex(19, 0), CallIndex(18, 0)) << calls;
+    EXPECT_EQ(calls.substr(calls.size() - 5), "19 12") << calls;
+    EXPECT_GT(driver_.CallCount(), callsBefore);
+    EXPECT_EQ(Read(dir_.File("SCAN0004.MIL")).substr(2048), first);
+    EXPECT_EQ(Host().NotifyCalls, 1);
+    EXPECT_EQ(Close(), 0);
+}
+
 TEST_F(ScanRunFaults, CloseBoxAndCancelAreRefusedDuringARunAndAskTheHostAfterIt) {
     InRun run;
     ASSERT_TRUE(run.Ok());
@@ -425,13 +457,15 @@ TEST_F(ScanRunFaults, RejectProcRunsWhenTheOpenPageIsRejectedAndTheBlockFileGoes
 TEST_F(ScanRunFaults, ClosingCallWithTheKeepFileFormatPlacesOnlyAWrittenTemporaryFile) {
     struct Case {
         const char* name;
-        bool outsideTempFile;  // something outside the module wrote SCAN.TMP, the target is gone
+        bool outsideTempFile;  // something outside the module wrote SCAN.TMP
+        bool targetGone;       // and the document the run saved is gone
         bool showHost;
         int32_t result;
     } cases[] = {
-        {"no temporary file", false, false, 0},
-        {"no temporary file, show host", false, true, 1},
-        {"temporary file written outside", true, false, 0},
+        {"no temporary file", false, false, false, 0},
+        {"no temporary file, show host", false, false, true, 1},
+        {"temporary file written outside, target gone", true, true, false, 0},
+        {"temporary file written outside, show host", true, false, true, 1},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -453,10 +487,8 @@ TEST_F(ScanRunFaults, ClosingCallWithTheKeepFileFormatPlacesOnlyAWrittenTemporar
         std::string saved = Read(target);
         ASSERT_EQ(saved.size(), 2048u + page.size()) << target;
         EXPECT_EQ(saved.substr(2048), page);
-        if (c.outsideTempFile) {
-            ASSERT_TRUE(DeleteFileA(target.c_str()));
-            ASSERT_TRUE(WriteTextFile(dir_.File("SCAN.TMP"), "written outside"));
-        }
+        if (c.targetGone) { ASSERT_TRUE(DeleteFileA(target.c_str())); }
+        if (c.outsideTempFile) { ASSERT_TRUE(WriteTextFile(dir_.File("SCAN.TMP"), "written outside")); }
         int showsBefore = Host().ShowMivoraCalls;
         int32_t closing;
         {
@@ -468,8 +500,12 @@ TEST_F(ScanRunFaults, ClosingCallWithTheKeepFileFormatPlacesOnlyAWrittenTemporar
         EXPECT_EQ(result_.RasterFormat, -2);
         EXPECT_STRCASEEQ(result_.TempFileName, dir_.File("SCAN.TMP").c_str());
         EXPECT_STRCASEEQ(result_.TargetFileName, target.c_str());
-        EXPECT_EQ(Read(target), c.outsideTempFile ? std::string("written outside") : saved);
-        EXPECT_FALSE(FileExists(dir_.File("SCAN.TMP")));
+        // Only what the run wrote is the scan: a stray SCAN.TMP is neither placed nor
+        // copied over the document, and stays as it was.
+        EXPECT_EQ(FileExists(target), !c.targetGone);
+        if (!c.targetGone) { EXPECT_EQ(Read(target), saved); }
+        EXPECT_EQ(Read(dir_.File("SCAN.TMP")), c.outsideTempFile ? "written outside" : "");
+        DeleteFileA(dir_.File("SCAN.TMP").c_str());
         HST_Record host = Host();
         EXPECT_EQ(host.ShowMivoraCalls - showsBefore, c.showHost ? 1 : 0);
         if (c.showHost) { EXPECT_EQ(host.ShowMivoraLast, 6); }
@@ -588,6 +624,231 @@ TEST_F(ScanRunFaults, ProceduresSteerARunOfTheVirtualScanner) {
         EXPECT_EQ(mod_.OnScan(&result_, vscan, nullptr), 0);
     }
     FreeLibrary(vscan);
+}
+
+}  // namespace
+
+namespace {
+
+// Error lines of a log text, each with its line end.
+std::vector<std::string> ErrorLinesOf(const std::string& log) {
+    std::vector<std::string> lines;
+    for (const std::string& line : Split(log, '\n'))
+        if (line.find(" E ") != std::string::npos) lines.push_back(line);
+    return lines;
+}
+
+// A status the driver table does not give is a failure of the request: it is
+// logged with its value and never taken for a page the module itself lost.
+TEST_F(ScanRunFaults, DriverStatusOutsideTheTableIsAFailedRequest) {
+    for (int status : {-2, 9}) {
+        SCOPED_TRACE(status);
+        DeleteFileA(log_.c_str());
+        HWND dialog = Start("Review=OFF\r\nAutoName=ON\r\nBatchScan=ON\r\nFileTemplate=SCAN####\r\n"
+                            "TemplateValues=0004\r\nFileName=SCAN0004\r\n");
+        ASSERT_NE(dialog, nullptr);
+        std::string first(64, 'f');
+        QueuePage(0, first);
+        for (int i = 0; i < 4; ++i) QueuePage(status, std::string(64, 'x'));
+        {
+            DialogAnswerer boxes;
+            boxes.ExpectBox("Out of Paper", "Continue Scanning?", IDCANCEL);
+            PressScan(dialog);
+            EXPECT_EQ(boxes.Count(), 1u);
+        }
+        EXPECT_EQ(driver_.CountCalls(11), 2) << driver_.CallSequence();
+        EXPECT_EQ(driver_.CountCalls(18), 2) << driver_.CallSequence();
+        std::vector<std::string> errors = ErrorLinesOf(Log());
+        ASSERT_EQ(errors.size(), 1u) << Log();
+        EXPECT_NE(errors[0].find("status " + std::to_string(status) + ","), std::string::npos) << errors[0];
+        EXPECT_EQ(Read(dir_.File("SCAN0004.MIL")).substr(2048), first);
+        EXPECT_FALSE(FileExists(dir_.File("SCAN0005.MIL")));
+        EXPECT_EQ(Close(), 0);
+        DeleteFileA(dir_.File("SCAN0004.MIL").c_str());
+        ResetDriver();
+        driver_.SetRasterType(1);
+        driver_.SetResult(22, 1);
+    }
+}
+
+// A batch onto a disk that fills: the first page that cannot be saved ends the run
+// at the driver; one box and one log line name the cause, the page and the last
+// page saved; nothing is fed after it.
+TEST_F(ScanRunFaults, BatchOntoAFullDiskStopsAtTheFirstPageNotSaved) {
+    struct Case {
+        const char* name;
+        bool blocks;
+    } cases[] = {{"whole pages", false}, {"pages in blocks", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TmpfsMount disk(256);
+        if (!disk.Ok()) GTEST_SKIP() << disk.Why();
+        DeleteFileA(log_.c_str());
+        HWND dialog = Start("Review=OFF\r\nAutoName=ON\r\nBatchScan=ON\r\nFileTemplate=SCAN####\r\n"
+                            "TemplateValues=0004\r\nFileName=SCAN0004\r\n", disk.WindowsPath());
+        ASSERT_NE(dialog, nullptr);
+        const size_t pageBytes = 90 * 1024;
+        for (int i = 0; i < 6; ++i) {
+            std::string bytes(pageBytes, static_cast<char>('a' + i));
+            if (c.blocks) {
+                QueuePage(4, bytes.substr(0, pageBytes / 2));
+                QueuePage(0, bytes.substr(pageBytes / 2));
+            } else {
+                QueuePage(0, bytes);
+            }
+        }
+        int scansPerPage = c.blocks ? 2 : 1;
+        int notified = Host().NotifyCalls;
+        {
+            DialogAnswerer boxes;
+            boxes.ExpectBox("Host Scan", "", IDOK);
+            PressScan(dialog);
+            ASSERT_EQ(boxes.Count(), 1u);
+            std::string text = boxes.Record(0).text;
+            EXPECT_NE(text.find("The disk is full."), std::string::npos) << text;
+            EXPECT_NE(text.find("page 3;"), std::string::npos) << text;
+            EXPECT_NE(Upper(text).find(Upper(disk.File("SCAN0005.MIL"))), std::string::npos) << text;
+        }
+        EXPECT_EQ(Read(disk.File("SCAN0004.MIL")).substr(2048), std::string(pageBytes, 'a'));
+        EXPECT_EQ(Read(disk.File("SCAN0005.MIL")).substr(2048), std::string(pageBytes, 'b'));
+        std::vector<std::string> left = Listing(disk.WindowsPath());
+        EXPECT_EQ(left.size(), 2u) << Joined(left);
+        // The third page ended the run: nothing requested after it; the driver let go.
+        EXPECT_EQ(driver_.CountCalls(11), 3 * scansPerPage) << driver_.CallSequence();
+        EXPECT_EQ(driver_.CountCalls(18), 3) << driver_.CallSequence();
+        // Stopped once, the scanner closed last.
+        std::string calls = driver_.CallSequence();
+        EXPECT_EQ(driver_.CountCalls(19), 1) << calls;
+        EXPECT_GT(CallIndex(19, 0), CallIndex(11, 3 * scansPerPage - 1)) << calls;
+        EXPECT_EQ(CallIndex(12, 0), driver_.CallCount() - 1) << calls;
+        EXPECT_EQ(Host().NotifyCalls, notified + 2);
+        std::vector<std::string> errors = ErrorLinesOf(Log());
+        ASSERT_EQ(errors.size(), 1u) << Log();
+        EXPECT_NE(errors[0].find("The disk is full."), std::string::npos) << errors[0];
+        EXPECT_EQ(ControlText(dialog, 10000), "&Scan");
+        EXPECT_EQ(Close(), 0);
+        ResetDriver();
+        driver_.SetRasterType(1);
+        driver_.SetResult(22, 1);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A page in blocks that the run does not accept (it ends the document, or its changed
+// settings are declined) takes its block file with it.
+TEST_F(ScanRunFaults, AnAbandonedBlockPageLeavesNoBlockFile) {
+    struct Case {
+        const char* name;
+        int32_t finalStatus;
+    } cases[] = {{"end of the document", 7}, {"settings changed, Rescan", 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND dialog = Start("Multipage=ON\r\nAutoName=OFF\r\nFileName=BLOCKS\r\nReview=OFF\r\n");
+        ASSERT_NE(dialog, nullptr);
+        QueuePage(0, std::string(640, 'f'));
+        QueuePage(4, std::string(320, 'a'));
+        QueuePage(c.finalStatus, std::string(320, 'b'));
+        if (c.finalStatus == 5) QueuePage(7, std::string());
+        {
+            DialogAnswerer dialogs;
+            if (c.finalStatus == 5)
+                dialogs.ExpectDialog("Warning", [](HWND d, void*) { PostMessageA(d, WM_COMMAND, 1048, 0); }, nullptr);
+            PressScan(dialog);
+            EXPECT_EQ(dialogs.Pending(), 0u);
+        }
+        EXPECT_FALSE(FileExists(dir_.File("SCN.TMP"))) << Joined(Listing(dir_.Path()));
+        // Multipage documents are Group 4 TIFF: the first page is the document.
+        EXPECT_TRUE(FileExists(dir_.File("BLOCKS.TIF"))) << Joined(Listing(dir_.Path()));
+        EXPECT_EQ(Host().NotifyPages, 1);
+        EXPECT_EQ(Close(), 0);
+        DeleteFileA(dir_.File("BLOCKS.TIF").c_str());
+        ResetDriver();
+        driver_.SetRasterType(1);
+        driver_.SetResult(22, 1);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// What the Warning of page 2 holds open, without sharing, so that the page cannot join.
+struct Holder {
+    std::string path;
+    bool create;  // the file is made first (the target of a host format's append)
+    HANDLE handle = INVALID_HANDLE_VALUE;
+};
+
+void HoldAndContinue(HWND warning, void* context) {
+    auto* h = static_cast<Holder*>(context);
+    h->handle = CreateFileA(h->path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            h->create ? CREATE_NEW : OPEN_EXISTING, 0, nullptr);
+    PostMessageA(warning, WM_COMMAND, 1049, 0);  // Continue: the page is kept
+}
+
+// A page that cannot join its multipage document is kept under a name that tells what
+// it is, and one box and one log line say where it and the pages before it are, for the
+// module's own format and a host format alike.
+TEST_F(ScanRunFaults, APageKeptApartIsNamedAndReportedAlikeForEveryFormat) {
+    struct Case {
+        const char* name;
+        const char* ini;
+        bool imageIgnore;
+        const char* format;
+        const char* held;  // the file held while page 2 is saved
+        bool create;
+    } cases[] = {
+        {"built-in Group 4", "", true, "1000", "mpscan.tmp", false},
+        {"host Group 4", "DialogTemplate=2\r\n", false, "1", "APART.TIF", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileA(log_.c_str());
+        HWND dialog = Start(std::string(c.ini) + "Multipage=ON\r\nAutoName=OFF\r\nFileName=APART\r\nReview=OFF\r\n",
+                            "", c.imageIgnore, c.format);
+        ASSERT_NE(dialog, nullptr);
+        QueuePage(0, std::string(640, 'a'));
+        QueuePage(5, std::string(640, 'b'));  // the Warning holds the file, then Continue
+        QueuePage(7, std::string());
+        Holder holder{dir_.File(c.held), c.create};
+        std::string text;
+        {
+            DialogAnswerer dialogs;
+            dialogs.ExpectDialog("Warning", HoldAndContinue, &holder);
+            dialogs.ExpectBox("Host Scan", "", IDOK);
+            PressScan(dialog);
+            EXPECT_EQ(dialogs.Pending(), 0u);
+            ASSERT_EQ(dialogs.Count(), 2u);
+            text = dialogs.Record(1).text;
+        }
+        ASSERT_NE(holder.handle, INVALID_HANDLE_VALUE);
+        CloseHandle(holder.handle);
+        // Named for the document and the page, with the extension of what it holds.
+        std::string kept;
+        for (const std::string& name : Listing(dir_.Path()))
+            if (Upper(name).rfind("APART_PAGE2.", 0) == 0) kept = dir_.File(name);
+        ASSERT_FALSE(kept.empty()) << Joined(Listing(dir_.Path()));
+        EXPECT_EQ(text.rfind("Page 2 could not join the scanned document; it lies in ", 0), 0u) << text;
+        EXPECT_NE(Upper(text).find(Upper(kept)), std::string::npos) << text;
+        // The held file fails the placement too (its own lines); the report is one line.
+        std::vector<std::string> reports;
+        for (const std::string& line : ErrorLinesOf(Log()))
+            if (line.find(" E Page 2 ") != std::string::npos) reports.push_back(line);
+        ASSERT_EQ(reports.size(), 1u) << Log();
+        std::string body = reports[0].substr(reports[0].find(" E ") + 3);
+        while (!body.empty() && (body.back() == '\r' || body.back() == '\n')) body.pop_back();
+        EXPECT_EQ(text.substr(0, body.size()), body) << "the log line is not the box's text";
+        EXPECT_EQ(Host().NotifyCalls, 0);
+        EXPECT_EQ(Close(), 0);
+        for (const std::string& name : Listing(dir_.Path()))
+            if (Upper(name) != "HOST.INI") DeleteFileA(dir_.File(name).c_str());
+        ResetDriver();
+        driver_.SetRasterType(1);
+        driver_.SetResult(22, 1);
+    }
 }
 
 }  // namespace

@@ -192,6 +192,38 @@ TEST_F(ScanRun, ExistingDocumentIsReplacedOnlyWithConsent) {
     EXPECT_EQ(Close(), 0);
 }
 
+// Save As on the name of an existing document asks once, under this platform's
+// 3.1-style dialog too: No keeps the file as it was, Yes replaces it whole.
+TEST_F(ScanRun, SaveAsOnAnExistingDocumentAsksOnceBeforeReplacingIt) {
+    std::string earlier(3 * 4096, '\0');
+    for (size_t i = 0; i < earlier.size(); ++i) earlier[i] = static_cast<char>(i * 13 + 1);
+    for (int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "Yes" : "No");
+        ASSERT_TRUE(WriteTextFile(dir_.File("KEEP.MIL"), earlier));
+        HWND dialog = Start("AutoName=OFF\r\nFileName=KEEP\r\n");
+        ASSERT_NE(dialog, nullptr);
+        std::string page(64, 'n');
+        QueuePage(0, page);
+        {
+            DialogAnswerer dialogs;
+            dialogs.ExpectFileDialog("Save As", dir_.File("KEEP.MIL"), -1, IDOK);
+            dialogs.ExpectBox("Host Scan", "File " + dir_.File("KEEP.MIL") + " already exists.  Overwrite existing file?",
+                              answer);
+            PressScan(dialog);
+            EXPECT_EQ(dialogs.Pending(), 0u);
+            EXPECT_EQ(dialogs.Count(), 2u);
+        }
+        std::string after = Read("KEEP.MIL");
+        if (answer == IDNO) {
+            EXPECT_EQ(after, earlier);
+        } else {
+            ASSERT_EQ(after.size(), 2048 + page.size());
+            EXPECT_EQ(after.substr(2048), page);
+        }
+        EXPECT_EQ(Close(), 0);
+    }
+}
+
 TEST_F(ScanRun, FailedRequestsAndStatusCodes) {
     HWND dialog = Start("AutoName=OFF\r\nFileName=NONE\r\n");
     ASSERT_NE(dialog, nullptr);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "abi/scan_settings.h"
 #include "dialog_answerer.h"
@@ -205,6 +206,52 @@ TEST_P(HostConfigFile, NameTooLongForTheRecordKeepsTheOpeningSettings) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CfgResult, HostConfigFile, ::testing::Values(1, 0, -1));
+
+// Without SavePath in the INI file the default is this module's folder as the host's
+// FLR_SplitPath gives it, with or without the trailing backslash (both readings).
+TEST_F(Service, DefaultSavePathIsTheModulesFolderSplitByTheHost) {
+    char module[MAX_PATH] = "";
+    ASSERT_GT(GetModuleFileNameA(mod_.Handle(), module, sizeof module), 0u);
+    std::string path = module, folder = path.substr(0, path.find_last_of('\\'));
+    int before = HST_FileOperations(nullptr, 0);
+    ASSERT_EQ(Open(), 0);
+    ScanResultRecord result;
+    ASSERT_EQ(mod_.OnScan(&result, driver_.Module(), nullptr), 1);
+    std::string bytes(sizeof(ScanSettings), '\0');
+    ASSERT_EQ(driver_.GetSettingsCopy(13, &bytes[0], static_cast<int32_t>(bytes.size())),
+              static_cast<int32_t>(bytes.size()));
+    EXPECT_STRCASEEQ(bytes.c_str() + offsetof(ScanSettings, SavePath), folder.c_str());
+    std::vector<char> log(static_cast<size_t>(HST_FileOperations(nullptr, 0)) + 1);
+    HST_FileOperations(log.data(), static_cast<int>(log.size()));
+    std::string asked = std::string(log.data()).substr(static_cast<size_t>(before));
+    EXPECT_NE(asked.find("split " + path + " = 0"), std::string::npos) << asked;
+    EXPECT_EQ(Close(&result), 0);
+}
+
+// The host's own name longer than the record's field: the opening call fails with 2 and
+// writes neither the named file nor the one its first 128 characters would name.
+TEST_F(Service, OpeningWithANameTooLongForTheRecordFailsAndTouchesNoFile) {
+    std::string longDir = dir_.File(std::string(150, 'L'));
+    ASSERT_TRUE(CreateDirectoryA(longDir.c_str(), nullptr));
+    std::string named = longDir + "\host.ini";
+    std::string cut = named.substr(0, sizeof(ScanSettings::IniFileName) - 1);
+    const std::string namedBytes = "[Scan]\r\nSavePath=C:\\FROMLONG\r\n", cutBytes = "[Scan]\r\nSavePath=C:\\FROMCUT\r\n";
+    ASSERT_TRUE(WriteTextFile(named, namedBytes));
+    ASSERT_TRUE(WriteTextFile(cut, cutBytes));
+    EXPECT_EQ(mod_.OpenScanServices(frame_.Handle(), named.c_str(), "Host Scan"), 2);
+    FlushProfileCache(named);
+    FlushProfileCache(cut);
+    std::string after;
+    EXPECT_TRUE(ReadWholeFile(named, &after));
+    EXPECT_EQ(after, namedBytes);
+    EXPECT_TRUE(ReadWholeFile(cut, &after));
+    EXPECT_EQ(after, cutBytes) << "SystemDir was written into the file the cut name gives";
+    // A name of exactly 128 characters fits.
+    std::string fits = dir_.File(std::string(sizeof(ScanSettings::IniFileName) - 2 - dir_.Path().size(), 'F'));
+    ASSERT_EQ(fits.size(), sizeof(ScanSettings::IniFileName) - 1);
+    ASSERT_TRUE(WriteTextFile(fits, "[Scan]\r\n"));
+    EXPECT_EQ(mod_.OpenScanServices(frame_.Handle(), fits.c_str(), "Host Scan"), 0);
+}
 
 TEST_F(Service, TemplateByNumberThenByScannerType) {
     struct Case { const char* type; int number; const char* name; bool options, browse; } cases[] = {
