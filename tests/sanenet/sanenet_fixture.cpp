@@ -4,6 +4,7 @@
 #include <sstream>
 #include <utility>
 
+#include "abi/driver_status.h"
 #include "driver/driver_records.h"
 #include "native_command.h"
 #include "support/copy_text.h"
@@ -94,6 +95,19 @@ void DriverInProcessTest::SetUp() {
     module_ = LoadLibraryA("sanenet.dll");
     ASSERT_TRUE(module_) << GetLastError();
     ASSERT_TRUE(CopyText(record_.IniFileName, ini_.c_str()));
+}
+
+bool DriverInProcessTest::LoadAndOpen() {
+    return Entry<DrvLoadSettings>(13)(&record_, "SANE") == 1 &&
+           Entry<DrvOpenScanner>(10)(GetModuleHandleA(nullptr), nullptr, "C:\\windows\\") == 1;
+}
+
+int32_t DriverInProcessTest::ScanOne() {
+    DriverParameter params[kDriverParameterCount]{};
+    int32_t status = kStatusBlock;
+    for (int i = 0; i < 10000 && status == kStatusBlock; ++i) status = Entry<DrvScanPage>(11)(&page_, params, 1);
+    if (status == kStatusPage) Entry<DrvEndPage>(18)();
+    return status;
 }
 
 void DriverInProcessTest::TearDown() {
