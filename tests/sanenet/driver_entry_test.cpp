@@ -203,10 +203,7 @@ TEST_F(Entries, AnAccountTheServerAsksForIsAskedForWhereItGoes) {
     // Setup Options on the driver's own template: it says where the account goes
     // instead of leaving the device's lists empty without a word.
     g_setupHook = Entry<DrvSetupOptionsHook>(23);
-    HRSRC found = FindResourceA(module_, "SETUPOPTIONS", MAKEINTRESOURCEA(5));
-    ASSERT_TRUE(found);
-    const DLGTEMPLATE* layout = static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(module_, found)));
-    HWND setup = CreateDialogIndirectParamA(module_, layout, nullptr, SetupProcedure, 0);
+    HWND setup = CreateDriverDialog("SETUPOPTIONS", SetupProcedure);
     ASSERT_TRUE(setup);
     char state[512] = "";
     GetDlgItemTextA(setup, IDC_SERVER_STATE, state, sizeof state);

@@ -6,10 +6,12 @@
 #include <psapi.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "abi/driver_status.h"
+#include "abi/module_control_ids.h"
 #include "dialog_answerer.h"
 #include "driver/driver_records.h"
 #include "sane_client.h"
@@ -211,6 +213,43 @@ TEST_F(ServerFaults, AFailureNamesItsRealCause) {
         EXPECT_NE(out.box.find(c.box), std::string::npos) << out.box;
         Entry<DrvCloseScanner>(12)();
     }
+}
+
+// The driver's scan dialog hook as the module's dialog procedure calls it: every message.
+DrvScanDialogHook g_scanHook;
+INT_PTR CALLBACK ScanProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    return g_scanHook(dialog, message, wParam, lParam);
+}
+
+TEST_F(ServerFaults, TheDeviceListShowsALongDeviceNameWhole) {
+    const std::string name = "escl:https://192.168.100.200:443/eSCL", vendor = "Manufacturer",
+                      model = "Color Laser MFP 4000 series";
+    ScriptedServer control({W(sane::kGood) + W(sane::kVersionCode),
+                            W(sane::kGood) + W(2) + W(0) + S(name) + S(vendor) + S(model) + S("scanner") + W(1),
+                            W(sane::kGood) + W(0) + W(0), W(0), W(0)});
+    WriteIni("Device=" + name + "\r\n", control.Port());
+    ASSERT_EQ(Entry<DrvLoadSettings>(13)(&record_, "SANE"), 1);
+    g_scanHook = Entry<DrvScanDialogHook>(17);
+    HWND dialog = CreateDriverDialog("SCANDLG1", ScanProcedure);
+    ASSERT_TRUE(dialog);
+    HWND combo = GetDlgItem(dialog, IDC_SCANNER);
+    char text[512] = "";
+    SendMessageA(combo, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+    EXPECT_EQ(std::string(text), vendor + " " + model + " (" + name + ")");
+    HDC dc = GetDC(combo);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(combo, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text, static_cast<int>(strlen(text)), &size);
+    SelectObject(dc, old);
+    ReleaseDC(combo, dc);
+    RECT box{};
+    GetWindowRect(combo, &box);
+    LRESULT dropped = SendMessageA(combo, CB_GETDROPPEDWIDTH, 0, 0);
+    DestroyWindow(dialog);
+    // Wider than the box the layout gives it, and wide enough for the whole text.
+    EXPECT_GT(size.cx, box.right - box.left);
+    EXPECT_GE(dropped, size.cx);
+    Entry<DrvCloseScanner>(12)();
 }
 
 using ThroughHost = SanenetTest;

@@ -110,6 +110,13 @@ int32_t DriverInProcessTest::ScanOne() {
     return status;
 }
 
+HWND DriverInProcessTest::CreateDriverDialog(const char* name, DLGPROC procedure) {
+    HRSRC found = FindResourceA(module_, name, MAKEINTRESOURCEA(5));
+    HGLOBAL loaded = found ? LoadResource(module_, found) : nullptr;
+    const DLGTEMPLATE* layout = loaded ? static_cast<const DLGTEMPLATE*>(LockResource(loaded)) : nullptr;
+    return layout ? CreateDialogIndirectParamA(module_, layout, nullptr, procedure, 0) : nullptr;
+}
+
 void DriverInProcessTest::TearDown() {
     if (!module_) return;
     Entry<DrvCloseScanner>(12)();

@@ -84,6 +84,8 @@ protected:
     bool LoadAndOpen();
     // A whole page (blocks included) through ordinal 11, and 18 after a page; the last status.
     int32_t ScanOne();
+    // The driver's dialog template `name`, created modeless with `procedure`; null when it has none.
+    HWND CreateDriverDialog(const char* name, DLGPROC procedure);
 
     HMODULE module_ = nullptr;
     ScanSettings record_{};
