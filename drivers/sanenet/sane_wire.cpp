@@ -29,8 +29,10 @@ std::string SocketError(const char* what, int code) {
 
 Wait WaitSocket(SOCKET s, bool write, DWORD timeoutMs, WaitHook hook, void* context) {
     DWORD start = GetTickCount();
-    for (;;) {
-        if (hook && !hook(context)) return Wait::Stopped;
+    for (bool first = true;; first = false) {
+        // The hook runs once a slice has passed empty: a reply already there
+        // is read without a look at the message queue.
+        if (!first && hook && !hook(context)) return Wait::Stopped;
         DWORD spent = GetTickCount() - start;
         if (spent >= timeoutMs) return Wait::TimedOut;
         DWORD slice = timeoutMs - spent < kSliceMs ? timeoutMs - spent : kSliceMs;
@@ -201,7 +203,8 @@ bool Wire::Fill() {
     // One bound for the whole reply: a server that trickles it byte by byte
     // ends like one that says nothing.
     DWORD spent = GetTickCount() - sentAt_;
-    Wait w = spent >= readMs_ ? Wait::TimedOut : WaitSocket(socket_, false, readMs_ - spent, policy_.hook, policy_.context);
+    Wait w = spent >= readMs_ ? Wait::TimedOut
+                              : WaitSocket(socket_, false, readMs_ - spent, policy_.hook, policy_.context);
     if (w == Wait::Stopped) {
         stopped_ = true;
         return Fail("the exchange was stopped");

@@ -29,7 +29,7 @@ constexpr size_t kMaxReplyBytes = 16u * 1024 * 1024;
 
 // A connected stream socket or INVALID_SOCKET with `why` filled.
 SOCKET ConnectTo(const char* host, uint16_t port, DWORD timeoutMs, std::string* why, WaitPolicy policy = {});
-// Readable (or writable) within timeoutMs; the hook runs between slices.
+// Readable (or writable) within timeoutMs; the hook runs after every slice that passed empty.
 Wait WaitSocket(SOCKET s, bool write, DWORD timeoutMs, WaitHook hook = nullptr, void* context = nullptr);
 // Sends everything or fails within the time-out.
 bool SendAll(SOCKET s, const uint8_t* data, size_t n, DWORD timeoutMs, WaitPolicy policy = {});

@@ -55,7 +55,8 @@ void FitDroppedWidth(HWND dialog, int id) {
         std::string text(static_cast<size_t>(length) + 1, '\0');
         SendMessageA(control, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&text[0]));
         SIZE size{};
-        if (GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(length), &size) && size.cx > widest) widest = size.cx;
+        if (GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(length), &size) && size.cx > widest)
+            widest = size.cx;
     }
     SelectObject(dc, old);
     ReleaseDC(control, dc);
@@ -311,7 +312,8 @@ LRESULT SetupOptionsHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
                 if (other) {
                     CloseScanner();
                     std::string why;
-                    bool opened = FillDeviceChoices(dialog, IDC_SETUP_SOURCE, IDC_SETUP_MODE, IDC_SETUP_RESOLUTION, &why);
+                    bool opened =
+                        FillDeviceChoices(dialog, IDC_SETUP_SOURCE, IDC_SETUP_MODE, IDC_SETUP_RESOLUTION, &why);
                     ShowServerState(dialog, true, why, opened);
                 }
                 return TRUE;

@@ -581,7 +581,8 @@ int32_t RequestPage(RasterPage* page) {
     if (expected > kMaxPageBytes || bpl > kMaxPageBytes || params.pixelsPerLine > kMaxPixelsPerLine) {
         g.lastStart = sane::kNoMem;
         Cancel();
-        std::string size = params.lines > 0 ? std::to_string(expected) + " bytes" : std::to_string(bpl) + " bytes a line";
+        std::string size =
+            params.lines > 0 ? std::to_string(expected) + " bytes" : std::to_string(bpl) + " bytes a line";
         Box("The page the SANE server at " + Server() + " describes (" + std::to_string(params.pixelsPerLine) +
             " pixels wide, " + size + ") is larger than the driver can hold: choose a lower resolution or a smaller "
             "area.");
@@ -641,10 +642,10 @@ bool OpenScanner(HWND owner) {
 }
 
 void CloseScanner() {
-    g.data.clear();
-    g.blocksPending = false;
     // Asked for from a message pumped under an exchange: that exchange ends first.
     if (g.busy) return;
+    g.data.clear();
+    g.blocksPending = false;
     Busy busy;
     Cancel();
     if (g.deviceOpen) g.client.Close(g.handle);
@@ -657,7 +658,11 @@ int32_t ScanPage(RasterPage* page) {
     if (!page) return kStatusFailed;
     if (g.blocksPending) return NextBlock(page);
     memset(page, 0, sizeof *page);
-    if (g.busy) return kStatusFailed;  // a request from a message pumped under another
+    if (g.busy) {
+        // Pressed while the server still answers another request (the dialog's lists).
+        Box("The SANE server at " + Server() + " is still answering an earlier request: scan again once it has.");
+        return kStatusFailed;
+    }
     std::vector<uint8_t>().swap(g.data);
     g.stop = false;
     // Stop ends every wait of the request; dialogs pumped meanwhile must not

@@ -58,8 +58,10 @@ TEST_F(ServerFaults, AWholeReplyIsBoundByTheReadTimeOut) {
         bool opens;
         const char* box;
     } cases[] = {
-        {"option list", kReplyOptions, false, "did not describe the options of test:0: the server did not answer in time"},
-        {"page description", kReplyParameters, true, "failed when the page was described: the server did not answer in time"},
+        {"option list", kReplyOptions, false,
+         "did not describe the options of test:0: the server did not answer in time"},
+        {"page description", kReplyParameters, true,
+         "failed when the page was described: the server did not answer in time"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -157,7 +159,8 @@ TEST_F(ServerFaults, ThePageIsCheckedAgainstTheLinesItDeclared) {
         uint32_t height;  // of a page delivered
         const char* box;
     } cases[] = {
-        {"30 lines of 60", 60, lines(30), kStatusFailed, 0, "was cut short: it ended after 30 whole lines of the 60 it declared"},
+        {"30 lines of 60", 60, lines(30), kStatusFailed, 0,
+         "was cut short: it ended after 30 whole lines of the 60 it declared"},
         {"the last line 5 bytes short", 60, lines(60).substr(0, 595), kStatusFailed, 0,
          "was cut short: it ended after 59 whole lines of the 60 it declared"},
         {"70 lines of 60", 60, lines(70), kStatusPage, 60, nullptr},
@@ -262,7 +265,8 @@ TEST_F(ThroughHost, StopWorksWhileAReplyTrickles) {
     ScriptedServer control(script);
     WriteIni("ReadTimeout=120000\r\n", control.Port());
     DWORD started = GetTickCount();
-    HostRun run = RunHost("open\nexpect-window\nclick 10000\nwait 1500\nclick 10000\nwait-idle\nclose\nexpect-closed\n");
+    HostRun run =
+        RunHost("open\nexpect-window\nclick 10000\nwait 1500\nclick 10000\nwait-idle\nclose\nexpect-closed\n");
     DWORD took = GetTickCount() - started;
     ASSERT_TRUE(run.ran);
     EXPECT_EQ(run.exitCode, 0u) << run.out;
