@@ -291,7 +291,8 @@ bool OpenDevice(std::string* why) {
     std::string name = s.Device[0] ? s.Device : g.devices[0].name;
     int status = g.client.Open(name.c_str(), &g.handle);
     if (status == sane::kConnectionLost) {
-        *why = "The connection to the SANE server at " + Server() + " broke: " + g.client.Connection().Error() + ".";
+        *why = "The connection to the SANE server at " + Server() + " failed when the device " + name +
+               " was opened: " + g.client.Connection().Error() + ".";
         DropConnection();
         return false;
     }

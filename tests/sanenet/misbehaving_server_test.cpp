@@ -218,6 +218,21 @@ TEST_F(ServerFaults, AFailureNamesItsRealCause) {
     }
 }
 
+TEST_F(ServerFaults, AnAccountAskedForAnotherResourceIsRefused) {
+    ScriptedServer data({PageStream(std::string(20, '\x80'))}, true);
+    std::vector<Reply> script = DeviceScript(data.Port(), ParametersReply(10, 10, 2, 8));
+    script[kReplyOpen] = W(sane::kGood) + W(0) + S("other$MD5$a1b2c3");
+    ScriptedServer control(script);
+    Outcome out = Run(control.Port(), "UserName=scan\r\n", true);
+    EXPECT_FALSE(out.opened);
+    ASSERT_EQ(out.boxes, 1u);
+    EXPECT_EQ(out.box, "The connection to the SANE server at 127.0.0.1:" + std::to_string(control.Port()) +
+                           " failed when the device test:0 was opened: the server asked for an account for \"other\", "
+                           "not for the device test:0.");
+    Entry<DrvCloseScanner>(12)();
+    EXPECT_EQ(control.Received().find(W(sane::kAuthorize)), std::string::npos);
+}
+
 // The driver's scan dialog hook as the module's dialog procedure calls it: every message.
 DrvScanDialogHook g_scanHook;
 INT_PTR CALLBACK ScanProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
