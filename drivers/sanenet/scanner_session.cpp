@@ -36,6 +36,7 @@ struct Session {
     int32_t lastStart = sane::kGood;
     bool stop = false;
     bool accessDenied = false;  // the last OPEN was refused for the account
+    std::string toldTooLarge;   // the refusal of a too large reply last told
     bool stoppable = false;  // a page request is under way: Stop ends its waits
     int busy = 0;            // exchanges under way: messages pumped meanwhile must not start others
     HWND owner = nullptr;
@@ -105,9 +106,13 @@ void DropConnection() {
     g.cancelDue = false;
 }
 
-// A refused reply that no other message reports (the dialogs' lists) gets its own box.
+// A refused reply that no other message reports (the dialogs' lists) gets its
+// own box, once: filling a dialog asks again, and the same refusal is not told
+// twice before the server has answered in full.
 void TellIfTooLarge(const std::string& why) {
-    if (g.client.Connection().ReplyTooLarge()) Box(why);
+    if (!g.client.Connection().ReplyTooLarge() || why == g.toldTooLarge) return;
+    g.toldTooLarge = why;
+    Box(why);
 }
 
 void ConnectionFailed(const char* when) {
@@ -134,6 +139,7 @@ bool Connect(std::string* why) {
     }
     status = g.client.GetDevices(&g.devices);
     g.devicesFetched = true;
+    if (status == sane::kGood) g.toldTooLarge.clear();
     if (status != sane::kGood) {
         *why = "The SANE server at " + Server() + " did not list its devices" +
                (status == sane::kConnectionLost ? ": " + g.client.Connection().Error() + "." : ".");

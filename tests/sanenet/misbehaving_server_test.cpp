@@ -293,5 +293,22 @@ TEST_F(ThroughHost, StopWorksWhileAReplyTrickles) {
            static_cast<unsigned long>(took));
 }
 
+TEST_F(ThroughHost, AHugeDeviceListIsToldOnceAndTheScanDialogOpens) {
+    // 4,096 devices of four 1 MB strings, to each connection the dialog makes.
+    std::string mb = Megabyte('d');
+    std::vector<Reply> bomb = {W(sane::kGood) + W(sane::kVersionCode),
+                               Reply(W(sane::kGood) + W(4096), W(0) + mb + mb + mb + mb, 4096)};
+    ScriptedServer control(bomb, false, bomb);
+    WriteIni("", control.Port());
+    HostRun run = RunHost("answer ok\nopen\nexpect-window\nclose\nexpect-closed\n");
+    ASSERT_TRUE(run.ran);
+    EXPECT_EQ(run.exitCode, 0u) << run.out;
+    EXPECT_EQ(Dialogs(run.out), std::string("dialog: \"") + kCaption + "\" \"The SANE server at 127.0.0.1:" +
+                                    std::to_string(control.Port()) +
+                                    " did not list its devices: the server's reply is too large (more than 16 MB).\" "
+                                    "-> answered with button 1\n")
+        << run.out;
+}
+
 }  // namespace
 }  // namespace sanetest
