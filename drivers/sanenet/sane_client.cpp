@@ -7,9 +7,33 @@
 namespace sane {
 namespace {
 
+// Ends the connection when the reply under way is not read to its end (a
+// malformed reply, a refused one, an exception on the way): the next request
+// must not take its rest for its own reply.
+class ReplyScope {
+public:
+    explicit ReplyScope(Wire& wire) : wire_(wire) {}
+    ~ReplyScope() {
+        if (done_ || !wire_.Connected()) return;
+        try {
+            wire_.Fail("the server sent a malformed reply");
+        } catch (...) {
+            wire_.Close();
+        }
+    }
+    ReplyScope(const ReplyScope&) = delete;
+    ReplyScope& operator=(const ReplyScope&) = delete;
+    void Done() { done_ = true; }
+
+private:
+    Wire& wire_;
+    bool done_ = false;
+};
+
 bool ReadValue(Wire& w, int32_t type, OptionValue* value) {
     int32_t n = 0;
     if (!w.Word(&n) || n < 0 || n > (1 << 20)) return false;
+    if (type != kString && !w.Spend(static_cast<size_t>(n) * sizeof(int32_t))) return false;
     if (type == kButton || type == kGroup) return true;  // an array of no elements: its length only
     if (type == kString) {
         value->text.assign(static_cast<size_t>(n), '\0');
@@ -44,6 +68,7 @@ void PutValue(Wire& w, const OptionDescriptor& o, const OptionValue& value) {
 }
 
 bool ReadDescriptor(Wire& w, OptionDescriptor* o) {
+    if (!w.Spend(sizeof *o)) return false;
     if (!w.String(&o->name) || !w.String(&o->title) || !w.String(&o->desc)) return false;
     int32_t constraint = 0;
     if (!w.Word(&o->type) || !w.Word(&o->unit) || !w.Word(&o->size) || !w.Word(&o->cap) || !w.Word(&constraint))
@@ -61,7 +86,7 @@ bool ReadDescriptor(Wire& w, OptionDescriptor* o) {
         }
         case kWordList: {
             int32_t n = 0;
-            if (!w.Word(&n) || n < 0 || n > 65536) return false;
+            if (!w.Word(&n) || n < 0 || n > 65536 || !w.Spend(static_cast<size_t>(n) * sizeof(int32_t))) return false;
             o->words.assign(static_cast<size_t>(n), 0);
             for (int32_t& v : o->words)
                 if (!w.Word(&v)) return false;
@@ -97,18 +122,17 @@ bool Client::ReadReply(Fields fields) {
 
 bool Client::ReadListLength(int32_t* n) {
     if (!wire_.Word(n)) return false;
-    if (*n < 0 || *n > 4096) {
-        wire_.Close();
-        return false;
-    }
+    if (*n < 0 || *n > 4096) return wire_.Fail("the server sent a list of " + std::to_string(*n) + " entries");
     return true;
 }
 
 int32_t Client::HandleCall(Rpc procedure, int32_t handle) {
     wire_.PutWord(procedure);
     wire_.PutWord(handle);
+    ReplyScope reply(wire_);
     int32_t dummy = 0;
     if (!wire_.Send() || !wire_.Word(&dummy)) return Lost();
+    reply.Done();
     return kGood;
 }
 
@@ -118,8 +142,10 @@ int32_t Client::Connect(const char* host, uint16_t port, DWORD connectMs, DWORD 
     wire_.PutWord(kInit);
     wire_.PutWord(kVersionCode);
     wire_.PutString(who.user.empty() ? nullptr : who.user.c_str());
+    ReplyScope reply(wire_);
     int32_t status = 0, version = 0;
     if (!wire_.Send() || !wire_.Word(&status) || !wire_.Word(&version)) return Lost();
+    reply.Done();
     if (status != kGood) wire_.Close();
     return status;
 }
@@ -135,6 +161,7 @@ void Client::Disconnect() {
 int32_t Client::GetDevices(std::vector<Device>* devices) {
     devices->clear();
     wire_.PutWord(kGetDevices);
+    ReplyScope reply(wire_);
     int32_t status = 0, n = 0;
     if (!wire_.Send() || !wire_.Word(&status) || !ReadListLength(&n)) return Lost();
     for (int32_t i = 0; i < n; ++i) {
@@ -142,10 +169,12 @@ int32_t Client::GetDevices(std::vector<Device>* devices) {
         if (!wire_.Word(&isNull)) return Lost();
         if (isNull) continue;  // the list ends with a null pointer
         Device d;
-        if (!wire_.String(&d.name) || !wire_.String(&d.vendor) || !wire_.String(&d.model) || !wire_.String(&d.type))
+        if (!wire_.Spend(sizeof d) || !wire_.String(&d.name) || !wire_.String(&d.vendor) || !wire_.String(&d.model) ||
+            !wire_.String(&d.type))
             return Lost();
         devices->push_back(d);
     }
+    reply.Done();
     return status;
 }
 
@@ -153,6 +182,11 @@ bool Client::Authorize(const std::string& resource) {
     // Only the salted hash travels: without the marker the server gets no password.
     size_t marker = resource.find(kMd5Marker);
     std::string name = resource.substr(0, marker), answer;
+    // The account is the device's: saned names it by its backend (the name up
+    // to the first colon, as saned.users does) or whole. A server that asks
+    // on behalf of anything else gets nothing, and the exchange ends here.
+    if (name.empty() || (name != device_ && name != device_.substr(0, device_.find(':'))))
+        return wire_.Fail("the server asked for an account for \"" + name + "\", not for the device " + device_);
     if (marker != std::string::npos && who_.password) {
         std::string password = who_.password();
         if (!Md5Answer(resource.substr(marker + sizeof kMd5Marker - 1), password, &answer)) answer.clear();
@@ -168,13 +202,16 @@ bool Client::Authorize(const std::string& resource) {
 }
 
 int32_t Client::Open(const char* device, int32_t* handle) {
+    device_ = device;
     wire_.PutWord(kOpen);
     wire_.PutString(device);
+    ReplyScope reply(wire_);
     int32_t status = 0;
     auto fields = [&](std::string* resource) {
         return wire_.Word(&status) && wire_.Word(handle) && wire_.String(resource);
     };
     if (!wire_.Send() || !ReadReply(fields)) return Lost();
+    reply.Done();
     return status;
 }
 
@@ -184,18 +221,17 @@ int32_t Client::GetOptions(int32_t handle, std::vector<OptionDescriptor>* option
     options->clear();
     wire_.PutWord(kGetOptionDescriptors);
     wire_.PutWord(handle);
+    ReplyScope reply(wire_);
     int32_t n = 0;
     if (!wire_.Send() || !ReadListLength(&n)) return Lost();
     for (int32_t i = 0; i < n; ++i) {
         int32_t isNull = 0;
         OptionDescriptor o;
         if (!wire_.Word(&isNull)) return Lost();
-        if (!isNull && !ReadDescriptor(wire_, &o)) {
-            wire_.Close();
-            return Lost();
-        }
+        if (!isNull && !ReadDescriptor(wire_, &o)) return Lost();
         options->push_back(o);  // a null descriptor keeps its index
     }
+    reply.Done();
     return kGood;
 }
 
@@ -208,6 +244,7 @@ int32_t Client::Control(int32_t handle, int32_t index, int32_t action, const Opt
     wire_.PutWord(option.type);
     wire_.PutWord(option.size);
     PutValue(wire_, option, *value);
+    ReplyScope reply(wire_);
     int32_t status = 0, flags = 0;
     OptionValue got;
     auto fields = [&](std::string* resource) {
@@ -217,6 +254,7 @@ int32_t Client::Control(int32_t handle, int32_t index, int32_t action, const Opt
                ReadValue(wire_, type, &got) && wire_.String(resource);
     };
     if (!wire_.Send() || !ReadReply(fields)) return Lost();
+    reply.Done();
     if (info) *info = flags;
     if (status == kGood) *value = got;
     return status;
@@ -225,11 +263,13 @@ int32_t Client::Control(int32_t handle, int32_t index, int32_t action, const Opt
 int32_t Client::GetParameters(int32_t handle, Parameters* p) {
     wire_.PutWord(kGetParameters);
     wire_.PutWord(handle);
+    ReplyScope reply(wire_);
     int32_t status = 0;
     if (!wire_.Send() || !wire_.Word(&status) || !wire_.Word(&p->format) || !wire_.Word(&p->lastFrame) ||
         !wire_.Word(&p->bytesPerLine) || !wire_.Word(&p->pixelsPerLine) || !wire_.Word(&p->lines) ||
         !wire_.Word(&p->depth))
         return Lost();
+    reply.Done();
     return status;
 }
 
@@ -242,16 +282,15 @@ bool ParametersConsistent(const Parameters& p) {
 int32_t Client::Start(int32_t handle, uint16_t* port) {
     wire_.PutWord(kStart);
     wire_.PutWord(handle);
+    ReplyScope reply(wire_);
     int32_t status = 0, dataPort = 0;
     auto fields = [&](std::string* resource) {
         int32_t byteOrder = 0;
         return wire_.Word(&status) && wire_.Word(&dataPort) && wire_.Word(&byteOrder) && wire_.String(resource);
     };
     if (!wire_.Send() || !ReadReply(fields)) return Lost();
-    if (status == kGood && (dataPort <= 0 || dataPort > 65535)) {
-        wire_.Fail("the server sent a malformed reply");
-        return Lost();
-    }
+    if (status == kGood && (dataPort <= 0 || dataPort > 65535)) return Lost();
+    reply.Done();
     *port = static_cast<uint16_t>(dataPort);
     return status;
 }

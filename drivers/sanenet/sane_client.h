@@ -1,6 +1,7 @@
 // The remote procedures of the SANE network protocol over one control
 // connection. Results are SANE statuses; kConnectionLost when the connection
-// failed (Wire().Error() says how).
+// failed (Wire().Error() says how). A reply not read to its end closes the
+// connection.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -74,7 +75,7 @@ public:
 private:
     // A reply whose `fields` (its words, then its resource into the string)
     // name a resource to authorize: AUTHORIZE, then the reply comes again.
-    // False when the connection failed.
+    // False when the connection failed or the resource is not the device's.
     template <class Fields>
     bool ReadReply(Fields fields);
     bool Authorize(const std::string& resource);
@@ -86,6 +87,7 @@ private:
 
     Wire wire_;
     Credentials who_;
+    std::string device_;  // opened last: the only resource the account is given for
 };
 
 // "$MD5$" + hex MD5 of salt and password, as the standard answers a resource

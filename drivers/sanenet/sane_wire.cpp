@@ -29,8 +29,10 @@ std::string SocketError(const char* what, int code) {
 
 Wait WaitSocket(SOCKET s, bool write, DWORD timeoutMs, WaitHook hook, void* context) {
     DWORD start = GetTickCount();
-    for (;;) {
-        if (hook && !hook(context)) return Wait::Stopped;
+    for (bool first = true;; first = false) {
+        // The hook runs once a slice has passed empty: a reply already there
+        // is read without a look at the message queue.
+        if (!first && hook && !hook(context)) return Wait::Stopped;
         DWORD spent = GetTickCount() - start;
         if (spent >= timeoutMs) return Wait::TimedOut;
         DWORD slice = timeoutMs - spent < kSliceMs ? timeoutMs - spent : kSliceMs;
@@ -46,7 +48,7 @@ Wait WaitSocket(SOCKET s, bool write, DWORD timeoutMs, WaitHook hook, void* cont
     }
 }
 
-SOCKET ConnectTo(const char* host, uint16_t port, DWORD timeoutMs, std::string* why) {
+SOCKET ConnectTo(const char* host, uint16_t port, DWORD timeoutMs, std::string* why, WaitPolicy policy) {
     if (!StartWinsock()) {
         *why = "Winsock could not be started";
         return INVALID_SOCKET;
@@ -81,13 +83,14 @@ SOCKET ConnectTo(const char* host, uint16_t port, DWORD timeoutMs, std::string* 
         return INVALID_SOCKET;
     }
     if (r == SOCKET_ERROR) {
-        Wait w = WaitSocket(s, true, timeoutMs);
+        Wait w = WaitSocket(s, true, timeoutMs, policy.hook, policy.context);
         int error = 0;
         int len = sizeof error;
         getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &len);
         if (w != Wait::Ready || error != 0) {
             *why = w == Wait::TimedOut ? "the server did not answer in time"
-                                       : SocketError("the connection was refused", error);
+                   : w == Wait::Stopped ? "the connection was stopped"
+                                        : SocketError("the connection was refused", error);
             closesocket(s);
             return INVALID_SOCKET;
         }
@@ -97,11 +100,13 @@ SOCKET ConnectTo(const char* host, uint16_t port, DWORD timeoutMs, std::string* 
     return s;
 }
 
-bool SendAll(SOCKET s, const uint8_t* data, size_t n, DWORD timeoutMs) {
+bool SendAll(SOCKET s, const uint8_t* data, size_t n, DWORD timeoutMs, WaitPolicy policy) {
     while (n > 0) {
         int sent = send(s, reinterpret_cast<const char*>(data), static_cast<int>(n), 0);
         if (sent == SOCKET_ERROR) {
-            if (WSAGetLastError() != WSAEWOULDBLOCK || WaitSocket(s, true, timeoutMs) != Wait::Ready) return false;
+            if (WSAGetLastError() != WSAEWOULDBLOCK ||
+                WaitSocket(s, true, timeoutMs, policy.hook, policy.context) != Wait::Ready)
+                return false;
             continue;
         }
         data += sent;
@@ -120,7 +125,9 @@ bool Wire::Connect(const char* host, uint16_t port, DWORD connectMs, DWORD readM
     Close();
     readMs_ = readMs;
     host_ = host;
-    socket_ = ConnectTo(host, port, connectMs, &error_);
+    tooLarge_ = stopped_ = false;
+    socket_ = ConnectTo(host, port, connectMs, &error_, policy_);
+    stopped_ = socket_ == INVALID_SOCKET && policy_.hook && !policy_.hook(policy_.context);
     return Connected();
 }
 
@@ -131,10 +138,20 @@ void Wire::Close() {
     inAt_ = 0;
 }
 
-bool Wire::Fail(const char* why) {
+bool Wire::Fail(const std::string& why) {
     error_ = why;
     Close();
     return false;
+}
+
+bool Wire::Spend(size_t n) {
+    if (!Connected()) return false;
+    if (n > kMaxReplyBytes - replyBytes_) {
+        tooLarge_ = true;
+        return Fail("the server's reply is too large (more than " + std::to_string(kMaxReplyBytes >> 20) + " MB)");
+    }
+    replyBytes_ += n;
+    return true;
 }
 
 void Wire::PutWord(int32_t value) {
@@ -160,11 +177,21 @@ void Wire::PutBytes(const void* data, size_t n) {
 }
 
 bool Wire::Send() {
-    bool ok = Connected() && SendAll(socket_, out_.data(), out_.size(), readMs_);
+    tooLarge_ = stopped_ = false;
+    bool ok = Connected() && SendAll(socket_, out_.data(), out_.size(), readMs_, policy_);
     // A request may have carried an authorization: no copy stays behind.
     SecureZeroMemory(out_.data(), out_.size());
     out_.clear();
-    return ok || (Connected() && Fail("the connection to the server broke"));
+    // The reply's bounds start with its request.
+    sentAt_ = GetTickCount();
+    replyBytes_ = 0;
+    if (ok) return true;
+    if (!Connected()) {
+        if (error_.empty()) error_ = "the connection to the server is closed";
+        return false;
+    }
+    stopped_ = policy_.hook && !policy_.hook(policy_.context);
+    return Fail(stopped_ ? "the exchange was stopped" : "the connection to the server broke");
 }
 
 bool Wire::Fill() {
@@ -173,8 +200,18 @@ bool Wire::Fill() {
         in_.clear();
         inAt_ = 0;
     }
-    Wait w = WaitSocket(socket_, false, readMs_);
-    if (w != Wait::Ready) return Fail(w == Wait::TimedOut ? "the server did not answer in time" : "the connection broke");
+    // One bound for the whole reply: a server that trickles it byte by byte
+    // ends like one that says nothing.
+    DWORD spent = GetTickCount() - sentAt_;
+    Wait w = spent >= readMs_ ? Wait::TimedOut
+                              : WaitSocket(socket_, false, readMs_ - spent, policy_.hook, policy_.context);
+    if (w == Wait::Stopped) {
+        stopped_ = true;
+        return Fail("the exchange was stopped");
+    }
+    if (w != Wait::Ready)
+        return Fail(w == Wait::TimedOut ? "the server did not answer in time (" + std::to_string(readMs_) + " ms)"
+                                        : std::string("the connection broke"));
     size_t at = in_.size();
     in_.resize(at + kReadChunk);
     int got = recv(socket_, reinterpret_cast<char*>(in_.data() + at), static_cast<int>(kReadChunk), 0);
@@ -188,6 +225,7 @@ bool Wire::Fill() {
 }
 
 bool Wire::Bytes(uint8_t* out, size_t n) {
+    if (!Spend(n)) return false;
     while (n > 0) {
         if (inAt_ == in_.size() && !Fill()) return false;
         size_t have = in_.size() - inAt_;
@@ -214,6 +252,7 @@ bool Wire::String(std::string* text) {
     text->clear();
     // A server that sends nonsense lengths is cut off, not believed.
     if (n < 0 || n > (1 << 20)) return Fail("the server sent a malformed reply");
+    if (!Spend(sizeof(std::string))) return false;
     text->resize(static_cast<size_t>(n));
     if (n > 0 && !Bytes(reinterpret_cast<uint8_t*>(&(*text)[0]), static_cast<size_t>(n))) return false;
     size_t end = text->find('\0');

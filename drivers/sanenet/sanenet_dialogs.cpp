@@ -39,6 +39,36 @@ std::string Selected(HWND dialog, int id, bool listBox = false) {
     return text;
 }
 
+// The drop-down of a list as wide as its widest item, so a device's vendor,
+// model and name show whole however narrow the layout made the box.
+void FitDroppedWidth(HWND dialog, int id) {
+    HWND control = GetDlgItem(dialog, id);
+    if (!control) return;
+    HDC dc = GetDC(control);
+    if (!dc) return;
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0)));
+    LONG widest = 0;
+    LRESULT n = SendMessageA(control, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        LRESULT length = SendMessageA(control, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+        if (length <= 0) continue;
+        std::string text(static_cast<size_t>(length) + 1, '\0');
+        SendMessageA(control, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&text[0]));
+        SIZE size{};
+        if (GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(length), &size) && size.cx > widest)
+            widest = size.cx;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    // Room for the frame and a scroll bar, within the screen.
+    LONG wanted = widest + 2 * GetSystemMetrics(SM_CXEDGE) + GetSystemMetrics(SM_CXVSCROLL) + 8;
+    LONG screen = GetSystemMetrics(SM_CXSCREEN);
+    if (wanted > screen) wanted = screen;
+    RECT box{};
+    GetWindowRect(control, &box);
+    if (wanted > box.right - box.left) SendMessageA(control, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(wanted), 0);
+}
+
 int SelectedIndex(HWND dialog, int id, bool listBox = false) {
     LRESULT index = SendDlgItemMessageA(dialog, id, listBox ? LB_GETCURSEL : CB_GETCURSEL, 0, 0);
     return static_cast<int>(index);
@@ -77,9 +107,9 @@ std::vector<std::string> AreaTexts() {
 }
 
 // The device lists; the current values stay shown even when the device lacks them.
-void FillDeviceChoices(HWND dialog, int source, int mode, int resolution) {
-    std::string why;
-    EnsureDevice(&why);
+// False with why when the device could not be opened.
+bool FillDeviceChoices(HWND dialog, int source, int mode, int resolution, std::string* why) {
+    bool opened = EnsureDevice(why);
     const NetSettings& s = NetConfig();
     std::vector<std::string> sources = OptionChoices("source");
     FillList(dialog, source, sources, s.Source, false);
@@ -90,13 +120,16 @@ void FillDeviceChoices(HWND dialog, int source, int mode, int resolution) {
     for (const std::string& d : dpi) listed |= d == current;
     if (!listed) dpi.push_back(current);  // as the device took it
     FillList(dialog, resolution, dpi, current, false);
+    return opened;
 }
 
 void FillScanDialog(HWND dialog) {
     FillingGuard filling;
     FillList(dialog, IDC_SCANNER, DeviceTexts(), CurrentDeviceText(), false);
     FillList(dialog, IDC_PAGE_SIZE, AreaTexts(), AreaName(NetConfig().Area), false);
-    FillDeviceChoices(dialog, IDC_PAPER_SOURCE, IDC_COLOR, IDC_RESOLUTION);
+    std::string why;
+    FillDeviceChoices(dialog, IDC_PAPER_SOURCE, IDC_COLOR, IDC_RESOLUTION, &why);
+    FitDroppedWidth(dialog, IDC_SCANNER);
 }
 
 // Takes the choices of the source, mode and resolution lists into the settings.
@@ -168,14 +201,23 @@ bool OnScanDialogCommand(HWND dialog, int id, UINT code) {
     return false;
 }
 
-void ShowServerState(HWND dialog, bool reached, const std::string& why) {
-    std::string text = reached ? std::to_string(KnownDevices().size()) + " device(s) on the server." : why;
+// The server's state, or why its device gave no choices: an account the
+// server asks for goes in the fields of this dialog.
+void ShowServerState(HWND dialog, bool reached, const std::string& why, bool deviceOpened) {
+    std::string text = !reached ? why
+                       : AccessWasDenied()
+                           ? "Access to the device was denied: " + AccountAdvice() +
+                                 " in the fields below, then press Connect."
+                       : std::to_string(KnownDevices().size()) + " device(s) on the server." +
+                             (deviceOpened ? "" : " The device gives no choices.");
     SetDlgItemTextA(dialog, IDC_SERVER_STATE, text.c_str());
 }
 
-void FillSetup(HWND dialog) {
+// False when the device could not be opened for its choices.
+bool FillSetup(HWND dialog) {
     FillList(dialog, IDC_SCANNER_LIST, DeviceTexts(), CurrentDeviceText(), true);
-    FillDeviceChoices(dialog, IDC_SETUP_SOURCE, IDC_SETUP_MODE, IDC_SETUP_RESOLUTION);
+    std::string why;
+    return FillDeviceChoices(dialog, IDC_SETUP_SOURCE, IDC_SETUP_MODE, IDC_SETUP_RESOLUTION, &why);
 }
 
 // Host, port and account from the dialog; true when they name another server or account.
@@ -244,8 +286,8 @@ LRESULT SetupOptionsHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
             SetDlgItemInt(dialog, IDC_READ_TIMEOUT, static_cast<UINT>(s.ReadTimeoutMs), FALSE);
             std::string why;
             bool reached = !KnownDevices().empty() || RefreshDevices(&why);
-            FillSetup(dialog);
-            ShowServerState(dialog, reached, why);
+            bool opened = FillSetup(dialog);
+            ShowServerState(dialog, reached, why, opened);
             return TRUE;
         }
         case WM_COMMAND: {
@@ -258,8 +300,8 @@ LRESULT SetupOptionsHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
                 ApplyNetSettings(s);
                 std::string why;
                 bool reached = RefreshDevices(&why);
-                FillSetup(dialog);
-                ShowServerState(dialog, reached, why);
+                bool opened = FillSetup(dialog);
+                ShowServerState(dialog, reached, why, opened);
                 return TRUE;
             }
             if (id == IDC_SCANNER_LIST && code == LBN_SELCHANGE) {
@@ -269,7 +311,10 @@ LRESULT SetupOptionsHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
                 ApplyNetSettings(s);
                 if (other) {
                     CloseScanner();
-                    FillDeviceChoices(dialog, IDC_SETUP_SOURCE, IDC_SETUP_MODE, IDC_SETUP_RESOLUTION);
+                    std::string why;
+                    bool opened =
+                        FillDeviceChoices(dialog, IDC_SETUP_SOURCE, IDC_SETUP_MODE, IDC_SETUP_RESOLUTION, &why);
+                    ShowServerState(dialog, true, why, opened);
                 }
                 return TRUE;
             }

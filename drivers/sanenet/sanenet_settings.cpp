@@ -58,6 +58,7 @@ NetSettings DefaultNetSettings() {
     s.Area = kAreaA4;
     s.ConnectTimeoutMs = 5000;
     s.ReadTimeoutMs = 30000;
+    s.PageTimeoutMs = kPageTimeoutDefaultMs;
     return s;
 }
 
@@ -72,6 +73,7 @@ void ApplyNetSettings(const NetSettings& in) {
     s.Area = Clamp(s.Area, 0, kAreaCount - 1);
     s.ConnectTimeoutMs = Clamp(s.ConnectTimeoutMs, kTimeoutMinMs, kTimeoutMaxMs);
     s.ReadTimeoutMs = Clamp(s.ReadTimeoutMs, kTimeoutMinMs, kTimeoutMaxMs);
+    s.PageTimeoutMs = Clamp(s.PageTimeoutMs, kPageTimeoutMinMs, kPageTimeoutMaxMs);
     g_settings = s;
 }
 
@@ -90,6 +92,7 @@ bool LoadNetSettings(const char* iniFile) {
         p.Text("UserName", s.UserName, sizeof s.UserName);
         p.Number("ConnectTimeout", s.ConnectTimeoutMs);
         p.Number("ReadTimeout", s.ReadTimeoutMs);
+        p.Number("PageTimeout", s.PageTimeoutMs);
         p.Text("Options", s.Options, sizeof s.Options);
         char blob[1025] = "";
         p.Text("ProtectedPassword", blob, sizeof blob);
@@ -113,6 +116,7 @@ bool SaveNetSettings(const char* iniFile) {
     p.PutText("UserName", s.UserName);
     p.PutNumber("ConnectTimeout", s.ConnectTimeoutMs);
     p.PutNumber("ReadTimeout", s.ReadTimeoutMs);
+    p.PutNumber("PageTimeout", s.PageTimeoutMs);
     p.PutText("Options", s.Options);
     p.PutText("ProtectedPassword", g_passwordBlob.empty() ? nullptr : Hex(g_passwordBlob).c_str());
     return p.Ok();

@@ -11,6 +11,8 @@ enum : int32_t { kModeBilevel = 0, kModeGray = 1 };
 enum : int32_t { kAreaA4 = 0, kAreaLetter, kAreaLegal, kAreaMaximum, kAreaCount };
 
 constexpr int32_t kTimeoutMinMs = 100, kTimeoutMaxMs = 600000;
+// A whole page: a scanner's slowest page takes minutes, never a quarter of an hour.
+constexpr int32_t kPageTimeoutMinMs = 1000, kPageTimeoutMaxMs = 3600000, kPageTimeoutDefaultMs = 900000;
 constexpr int32_t kResolutionMin = 1, kResolutionMax = 9600;
 constexpr size_t kNameBytes = 256;
 constexpr size_t kOptionsBytes = 1024;
@@ -25,7 +27,8 @@ struct NetSettings {
     int32_t Area;             // kArea...
     char UserName[kNameBytes];
     int32_t ConnectTimeoutMs;
-    int32_t ReadTimeoutMs;
+    int32_t ReadTimeoutMs;   // a whole reply, or any wait for a page's data
+    int32_t PageTimeoutMs;   // a whole page's data
     // Further device options, "name=value;name=value", set in that order.
     char Options[kOptionsBytes];
 };

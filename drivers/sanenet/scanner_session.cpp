@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "g4_encode.h"
+#include "message_pump.h"
 #include "page_blocks.h"
 #include "sanenet_settings.h"
 #include "support/copy_text.h"
@@ -18,6 +19,8 @@ constexpr DWORD kPumpEveryMs = 50;
 // As much as a 32-bit process can be sure to hold with its other memory: a larger
 // page (A4 at 1200 dpi in gray is about 140 MB) is refused, not half read.
 constexpr size_t kMaxPageBytes = 256u * 1024 * 1024;
+// Far wider than any scanner's line (17 inches at 9600 dpi are 163,200 pixels).
+constexpr int32_t kMaxPixelsPerLine = 1 << 20;
 const char kCaption[] = "SANE Network Scanner";
 
 struct Session {
@@ -32,7 +35,10 @@ struct Session {
     bool cancelDue = false;     // a START since the last CANCEL
     int32_t lastStart = sane::kGood;
     bool stop = false;
-    bool inPage = false;
+    bool accessDenied = false;  // the last OPEN was refused for the account
+    std::string toldTooLarge;   // the refusal of a too large reply last told
+    bool stoppable = false;  // a page request is under way: Stop ends its waits
+    int busy = 0;            // exchanges under way: messages pumped meanwhile must not start others
     HWND owner = nullptr;
     std::string readBack;
 
@@ -45,6 +51,21 @@ struct Session {
 
 // Touched only on the host's user-interface thread, so no lock.
 Session g;
+
+// An exchange with the server is under way; what the pumped messages ask for meanwhile waits.
+class Busy {
+public:
+    Busy() { ++g.busy; }
+    ~Busy() { --g.busy; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+};
+
+// Every wait on the server keeps the host's window live; Stop ends the waits of a page request.
+bool PumpUntilStopped(void*) {
+    PumpPendingMessages();
+    return !(g.stop && g.stoppable);
+}
 
 void Box(const std::string& text) {
     MessageBoxA(g.owner && IsWindow(g.owner) ? g.owner : nullptr, text.c_str(), kCaption,
@@ -85,6 +106,15 @@ void DropConnection() {
     g.cancelDue = false;
 }
 
+// A refused reply that no other message reports (the dialogs' lists) gets its
+// own box, once: filling a dialog asks again, and the same refusal is not told
+// twice before the server has answered in full.
+void TellIfTooLarge(const std::string& why) {
+    if (!g.client.Connection().ReplyTooLarge() || why == g.toldTooLarge) return;
+    g.toldTooLarge = why;
+    Box(why);
+}
+
 void ConnectionFailed(const char* when) {
     std::string why = g.client.Connection().Error();
     DropConnection();
@@ -96,6 +126,7 @@ bool Connect(std::string* why) {
     g.deviceOpen = false;
     const NetSettings& s = NetConfig();
     sane::Credentials who{s.UserName, Password};
+    g.client.Connection().SetWaitPolicy({PumpUntilStopped, nullptr});
     int32_t status = g.client.Connect(s.Host, static_cast<uint16_t>(s.Port), static_cast<DWORD>(s.ConnectTimeoutMs),
                                       static_cast<DWORD>(s.ReadTimeoutMs), who);
     if (status == sane::kConnectionLost) {
@@ -108,8 +139,10 @@ bool Connect(std::string* why) {
     }
     status = g.client.GetDevices(&g.devices);
     g.devicesFetched = true;
+    if (status == sane::kGood) g.toldTooLarge.clear();
     if (status != sane::kGood) {
-        *why = "The SANE server at " + Server() + " did not list its devices.";
+        *why = "The SANE server at " + Server() + " did not list its devices" +
+               (status == sane::kConnectionLost ? ": " + g.client.Connection().Error() + "." : ".");
         DropConnection();
         return false;
     }
@@ -253,6 +286,7 @@ bool ApplyOptions() {
 }
 
 bool OpenDevice(std::string* why) {
+    g.accessDenied = false;
     if (!Connect(why)) return false;
     if (g.deviceOpen) return true;
     const NetSettings& s = NetConfig();
@@ -263,8 +297,15 @@ bool OpenDevice(std::string* why) {
     std::string name = s.Device[0] ? s.Device : g.devices[0].name;
     int status = g.client.Open(name.c_str(), &g.handle);
     if (status == sane::kConnectionLost) {
-        *why = "The connection to the SANE server at " + Server() + " broke: " + g.client.Connection().Error() + ".";
+        *why = "The connection to the SANE server at " + Server() + " failed when the device " + name +
+               " was opened: " + g.client.Connection().Error() + ".";
         DropConnection();
+        return false;
+    }
+    g.accessDenied = status == sane::kAccessDenied;
+    if (status == sane::kAccessDenied) {
+        *why = "The SANE server at " + Server() + " denied access to the device " + name + " (ACCESS_DENIED): " +
+               AccountAdvice() + " in Setup Options (the scan dialog's Setup...).";
         return false;
     }
     if (status != sane::kGood) {
@@ -277,26 +318,23 @@ bool OpenDevice(std::string* why) {
     g.deviceOpen = true;
     g.optionsSet = false;
     if (g.client.GetOptions(g.handle, &g.options) != sane::kGood) {
-        *why = "The SANE server at " + Server() + " did not describe the options of " + name + ".";
+        *why = "The SANE server at " + Server() + " did not describe the options of " + name + ": " +
+               g.client.Connection().Error() + ".";
         DropConnection();
         return false;
     }
     return true;
 }
 
-bool PumpUntilStopped(void*) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-    return !g.stop;
-}
-
 void Cancel() {
     if (!g.cancelDue) return;
     g.cancelDue = false;
+    // CANCEL is what a stop sends: its own reply is waited for whatever was pressed.
+    bool stoppable = g.stoppable;
+    g.stoppable = false;
+    Busy busy;
     if (g.deviceOpen && g.client.Cancel(g.handle) == sane::kConnectionLost) DropConnection();
+    g.stoppable = stoppable;
 }
 
 enum class Read { Done, Stopped, Lost };
@@ -313,21 +351,38 @@ public:
     SOCKET s;
 };
 
-// The record stream of one page into `image`; `status` is the device's end status.
-Read ReadStream(SOCKET data, std::vector<uint8_t>* image, int32_t* status, std::string* why) {
+std::string Seconds(DWORD ms) {
+    char text[32];
+    snprintf(text, sizeof text, "%g s", ms / 1000.0);
+    return text;
+}
+
+// The record stream of one page into `image`, at most `keep` bytes of it (0:
+// all); `status` is the device's end status.
+Read ReadStream(SOCKET data, size_t keep, std::vector<uint8_t>* image, int32_t* status, std::string* why) {
     std::vector<uint8_t> buffer(kReadBytes);
     uint8_t lengthBytes[4];
     size_t lengthHave = 0;
     uint32_t left = 0;  // bytes of the current record still to come
     bool wantStatus = false;
     DWORD timeout = static_cast<DWORD>(NetConfig().ReadTimeoutMs);
-    DWORD lastPump = GetTickCount();
+    // A server that keeps a page open with a byte now and then ends here.
+    DWORD pageMs = static_cast<DWORD>(NetConfig().PageTimeoutMs);
+    DWORD started = GetTickCount();
+    DWORD lastPump = started;
     for (;;) {
+        DWORD spent = GetTickCount() - started;
+        if (spent >= pageMs) {
+            *why = "the page did not end within " + Seconds(pageMs) + ", the longest a page may take";
+            return Read::Lost;
+        }
         // Read first and wait only when nothing is there: under Wine every wait
         // and every look at the message queue is a trip to the server.
         int got = recv(data, reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()), 0);
         if (got == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) {
-            sane::Wait w = sane::WaitSocket(data, false, timeout, PumpUntilStopped, nullptr);
+            DWORD wait = pageMs - spent < timeout ? pageMs - spent : timeout;
+            sane::Wait w = sane::WaitSocket(data, false, wait, PumpUntilStopped, nullptr);
+            if (w == sane::Wait::TimedOut && wait < timeout) continue;  // the page's own limit, said above
             if (w == sane::Wait::Stopped) return Read::Stopped;
             if (w != sane::Wait::Ready) {
                 *why = w == sane::Wait::TimedOut ? "no data came in time" : "the data connection broke";
@@ -354,11 +409,13 @@ Read ReadStream(SOCKET data, std::vector<uint8_t>* image, int32_t* status, std::
             }
             if (left > 0) {
                 size_t take = n < left ? n : left;
-                if (image->size() + take > kMaxPageBytes) {
+                // Lines beyond the count the page declared are not its own.
+                size_t stored = keep && image->size() + take > keep ? keep - image->size() : take;
+                if (image->size() + stored > kMaxPageBytes) {
                     *why = "the server sent more data than a page can hold";
                     return Read::Lost;
                 }
-                image->insert(image->end(), p, p + take);
+                image->insert(image->end(), p, p + stored);
                 p += take;
                 n -= take;
                 left -= static_cast<uint32_t>(take);
@@ -405,40 +462,67 @@ bool BuildPage(const sane::Parameters& p, std::vector<uint8_t>* image, uint32_t*
     return true;
 }
 
-}  // namespace
-
-bool OpenScanner(HWND owner) {
-    g.owner = owner;
-    std::string why;
-    if (!OpenDevice(&why)) {
-        Box(why);
-        return false;
-    }
+// A page request's exchange failed because Stop was pressed: the reply under
+// way is given up with its connection (the server cancels a device whose
+// client went), and the request answers kStatusStopped without a word.
+bool StoppedUnderWay() {
+    if (!g.stop) return false;
+    DropConnection();
     return true;
 }
 
-void CloseScanner() {
-    g.data.clear();
-    g.blocksPending = false;
-    Cancel();
-    if (g.deviceOpen) g.client.Close(g.handle);
-    g.deviceOpen = false;
-    g.optionsSet = false;
-    g.client.Disconnect();
+// The page read, checked against what GET_PARAMETERS declared; kStatusPage
+// or a failure the driver has told.
+int32_t TakePage(const sane::Parameters& params, std::vector<uint8_t>* image, RasterPage* page) {
+    if (params.lines > 0) {
+        size_t declared = static_cast<size_t>(params.lines) * static_cast<size_t>(params.bytesPerLine);
+        if (image->size() < declared) {
+            g.lastStart = sane::kIoError;
+            Box("The page from the SANE server at " + Server() + " was cut short: it ended after " +
+                std::to_string(image->size() / static_cast<size_t>(params.bytesPerLine)) + " whole lines of the " +
+                std::to_string(params.lines) + " it declared.");
+            Cancel();
+            return kStatusFailed;
+        }
+    }
+    uint32_t height = 0;
+    bool unknownLength = params.lines < 0;
+    if (!BuildPage(params, image, &height)) {
+        g.lastStart = sane::kIoError;
+        Box("The page from the SANE server at " + Server() + " holds no complete line.");
+        Cancel();
+        return kStatusFailed;
+    }
+    RasterPage& rec = g.record;
+    rec = RasterPage{};
+    rec.Width = static_cast<uint32_t>(params.pixelsPerLine);
+    rec.Height = height;
+    rec.Resolution = static_cast<uint32_t>(NetConfig().Resolution);
+    rec.BitLayout = params.depth == 1 ? kLayoutBilevel : kLayoutGray;
+    rec.Kind = kPageInMemory;
+    CopyTextN(reinterpret_cast<char*>(rec.DriverOwned), sizeof rec.DriverOwned, g.device.name.c_str());
+    g.data.swap(*image);
+    if (unknownLength) {
+        g.offset = 0;
+        g.blocksPending = true;
+        return NextBlock(page);
+    }
+    *page = rec;
+    page->Data = g.data.data();
+    page->DataSize = static_cast<uint32_t>(g.data.size());
+    return kStatusPage;
 }
 
-int32_t ScanPage(RasterPage* page) {
-    if (!page) return kStatusFailed;
-    if (g.blocksPending) return NextBlock(page);
-    memset(page, 0, sizeof *page);
-    std::vector<uint8_t>().swap(g.data);
-    g.stop = false;
+// START to the page's last byte; the guards of ScanPage are in place.
+int32_t RequestPage(RasterPage* page) {
     std::string why;
     if (!OpenDevice(&why)) {
+        if (StoppedUnderWay()) return kStatusStopped;
         Box(why);
         return kStatusFailed;
     }
     if (!g.optionsSet && !ApplyOptions()) {
+        if (StoppedUnderWay()) return kStatusStopped;
         ConnectionFailed("while setting the device's options");
         return kStatusFailed;
     }
@@ -446,6 +530,7 @@ int32_t ScanPage(RasterPage* page) {
     int32_t status = g.client.Start(g.handle, &port);
     g.lastStart = status;
     if (status == sane::kConnectionLost) {
+        if (StoppedUnderWay()) return kStatusStopped;
         ConnectionFailed("when the page was started");
         return kStatusFailed;
     }
@@ -458,9 +543,14 @@ int32_t ScanPage(RasterPage* page) {
     }
     // The server waits for the data connection only briefly.
     SocketGuard data(sane::ConnectTo(g.client.Connection().Host().c_str(), port,
-                                     static_cast<DWORD>(NetConfig().ConnectTimeoutMs), &why));
+                                     static_cast<DWORD>(NetConfig().ConnectTimeoutMs), &why,
+                                     {PumpUntilStopped, nullptr}));
     if (data.s == INVALID_SOCKET) {
         g.lastStart = sane::kIoError;
+        if (g.stop) {
+            Cancel();
+            return kStatusStopped;
+        }
         Box("The data connection to the SANE server at " + Server() + " failed: " + why + ".");
         Cancel();
         return kStatusFailed;
@@ -469,6 +559,7 @@ int32_t ScanPage(RasterPage* page) {
     status = g.client.GetParameters(g.handle, &params);
     if (status != sane::kGood) {
         if (status == sane::kConnectionLost) {
+            if (StoppedUnderWay()) return kStatusStopped;
             ConnectionFailed("when the page was described");
         } else {
             DeviceFailed(status);
@@ -490,30 +581,24 @@ int32_t ScanPage(RasterPage* page) {
             " bytes a line, " + std::to_string(params.lines) + " lines).");
         return kStatusFailed;
     }
-    std::vector<uint8_t> image;
-    uint64_t expected = params.lines > 0 && params.bytesPerLine > 0
-                            ? static_cast<uint64_t>(params.lines) * static_cast<uint64_t>(params.bytesPerLine)
-                            : 0;
-    if (expected > kMaxPageBytes) {
+    uint64_t bpl = static_cast<uint64_t>(params.bytesPerLine);
+    uint64_t expected = params.lines > 0 ? static_cast<uint64_t>(params.lines) * bpl : 0;
+    // Too large by its lines or by its width alone (a page of unknown length
+    // could not hold one line): refused before any data is read.
+    if (expected > kMaxPageBytes || bpl > kMaxPageBytes || params.pixelsPerLine > kMaxPixelsPerLine) {
         g.lastStart = sane::kNoMem;
         Cancel();
-        Box("The page the SANE server at " + Server() + " describes (" + std::to_string(expected) +
-            " bytes) is larger than the driver can hold: choose a lower resolution or a smaller area.");
+        std::string size =
+            params.lines > 0 ? std::to_string(expected) + " bytes" : std::to_string(bpl) + " bytes a line";
+        Box("The page the SANE server at " + Server() + " describes (" + std::to_string(params.pixelsPerLine) +
+            " pixels wide, " + size + ") is larger than the driver can hold: choose a lower resolution or a smaller "
+            "area.");
         return kStatusFailed;
     }
+    std::vector<uint8_t> image;
     image.reserve(static_cast<size_t>(expected));
     int32_t endStatus = sane::kEof;
-    Read r;
-    {
-        // Dialogs pumped meanwhile must not reopen the device under the page.
-        struct InPage {
-            InPage() { g.inPage = true; }
-            ~InPage() { g.inPage = false; }
-            InPage(const InPage&) = delete;
-            InPage& operator=(const InPage&) = delete;
-        } inPage;
-        r = ReadStream(data.s, &image, &endStatus, &why);
-    }
+    Read r = ReadStream(data.s, static_cast<size_t>(expected), &image, &endStatus, &why);
     data.Close();
     if (r == Read::Stopped || (g.stop && r != Read::Done)) {
         Cancel();
@@ -538,32 +623,65 @@ int32_t ScanPage(RasterPage* page) {
         Cancel();
         return kStatusFailed;
     }
-    uint32_t height = 0;
-    bool unknownLength = params.lines < 0;
-    if (!BuildPage(params, &image, &height)) {
-        g.lastStart = sane::kIoError;
-        Box("The page from the SANE server at " + Server() + " holds no complete line.");
-        Cancel();
+    return TakePage(params, &image, page);
+}
+
+}  // namespace
+
+std::string AccountAdvice() {
+    const char* user = NetConfig().UserName;
+    return user[0] ? std::string("it refused the account ") + user + ". Check the user name and password"
+                   : std::string("it asks for an account, and none is set. Type the user name and password");
+}
+
+bool AccessWasDenied() { return g.accessDenied; }
+
+bool OpenScanner(HWND owner) {
+    g.owner = owner;
+    if (g.busy) return false;
+    Busy busy;
+    std::string why;
+    if (!OpenDevice(&why)) {
+        Box(why);
+        return false;
+    }
+    return true;
+}
+
+void CloseScanner() {
+    // Asked for from a message pumped under an exchange: that exchange ends first.
+    if (g.busy) return;
+    g.data.clear();
+    g.blocksPending = false;
+    Busy busy;
+    Cancel();
+    if (g.deviceOpen) g.client.Close(g.handle);
+    g.deviceOpen = false;
+    g.optionsSet = false;
+    g.client.Disconnect();
+}
+
+int32_t ScanPage(RasterPage* page) {
+    if (!page) return kStatusFailed;
+    if (g.blocksPending) return NextBlock(page);
+    memset(page, 0, sizeof *page);
+    if (g.busy) {
+        // Pressed while the server still answers another request (the dialog's lists).
+        Box("The SANE server at " + Server() + " is still answering an earlier request: scan again once it has.");
         return kStatusFailed;
     }
-    RasterPage& rec = g.record;
-    rec = RasterPage{};
-    rec.Width = static_cast<uint32_t>(params.pixelsPerLine);
-    rec.Height = height;
-    rec.Resolution = static_cast<uint32_t>(NetConfig().Resolution);
-    rec.BitLayout = params.depth == 1 ? kLayoutBilevel : kLayoutGray;
-    rec.Kind = kPageInMemory;
-    CopyTextN(reinterpret_cast<char*>(rec.DriverOwned), sizeof rec.DriverOwned, g.device.name.c_str());
-    g.data.swap(image);
-    if (unknownLength) {
-        g.offset = 0;
-        g.blocksPending = true;
-        return NextBlock(page);
-    }
-    *page = rec;
-    page->Data = g.data.data();
-    page->DataSize = static_cast<uint32_t>(g.data.size());
-    return kStatusPage;
+    std::vector<uint8_t>().swap(g.data);
+    g.stop = false;
+    // Stop ends every wait of the request; dialogs pumped meanwhile must not
+    // reopen the device under it.
+    struct Request {
+        Request() { g.stoppable = true; }
+        ~Request() { g.stoppable = false; }
+        Request(const Request&) = delete;
+        Request& operator=(const Request&) = delete;
+    } request;
+    Busy busy;
+    return RequestPage(page);
 }
 
 void AbortPage(const char* why) {
@@ -584,24 +702,29 @@ void EndPage(const RunKind& run) {
 void StopScan() {
     g.stop = true;
     g.blocksPending = false;
-    Cancel();
+    // Under an exchange the stop ends its waits and the request cancels.
+    if (!g.busy) Cancel();
 }
 
 const std::vector<sane::Device>& KnownDevices() {
-    if (!g.devicesFetched) {
+    if (!g.devicesFetched && !g.busy) {
+        Busy busy;
         std::string why;
-        Connect(&why);
+        if (!Connect(&why)) TellIfTooLarge(why);
         g.devicesFetched = true;
     }
     return g.devices;
 }
 
 bool RefreshDevices(std::string* why) {
-    if (g.inPage) return false;
+    if (g.busy) return false;
     CloseScanner();
+    Busy busy;
     g.devices.clear();
     g.devicesFetched = true;
-    return Connect(why);
+    if (Connect(why)) return true;
+    TellIfTooLarge(*why);
+    return false;
 }
 
 int CurrentDeviceIndex() {
@@ -622,8 +745,11 @@ const sane::OptionDescriptor* FindOption(const char* name) {
 }
 
 bool EnsureDevice(std::string* why) {
-    if (g.inPage) return g.deviceOpen;
-    return OpenDevice(why);
+    if (g.busy) return g.deviceOpen;
+    Busy busy;
+    if (OpenDevice(why)) return true;
+    TellIfTooLarge(*why);
+    return false;
 }
 
 std::vector<std::string> OptionChoices(const char* name) {
@@ -644,8 +770,10 @@ std::vector<std::string> OptionChoices(const char* name) {
 }
 
 int32_t SetOptionText(const char* name, const char* text, std::string* taken) {
+    if (g.busy) return sane::kDeviceBusy;
     std::string why;
     if (!EnsureDevice(&why)) return sane::kConnectionLost;
+    Busy busy;
     int index = OptionIndex(name);
     if (index < 0) return sane::kInval;
     int32_t status = SetByIndex(index, text, taken);
@@ -654,8 +782,10 @@ int32_t SetOptionText(const char* name, const char* text, std::string* taken) {
 }
 
 int32_t GetOptionText(const char* name, std::string* text) {
+    if (g.busy) return sane::kDeviceBusy;
     std::string why;
     if (!EnsureDevice(&why)) return sane::kConnectionLost;
+    Busy busy;
     int index = OptionIndex(name);
     if (index < 0) return sane::kInval;
     const sane::OptionDescriptor& o = g.options[static_cast<size_t>(index)];

@@ -36,6 +36,11 @@ void EndPage(const RunKind& run);
 // CANCEL now (a page in progress stops at once); the request answers kStatusStopped.
 void StopScan();
 
+// The last opening of the device was refused for the account (ACCESS_DENIED).
+bool AccessWasDenied();
+// What the operator does about it: "it asks for an account, ... Type the user name and password".
+std::string AccountAdvice();
+
 // The devices the server listed last (fetched once when none are known).
 const std::vector<sane::Device>& KnownDevices();
 // Connects afresh and lists the devices; false (with why) when the server cannot be reached.

@@ -10,6 +10,7 @@
 #include "abi/scan_settings.h"
 #include "dialog_answerer.h"
 #include "sanenet_fixture.h"
+#include "sanenet_ids.h"
 
 namespace sanetest {
 namespace {
@@ -54,6 +55,12 @@ protected:
         return r;
     }
 };
+
+// The driver's Setup Options hook as the module's dialog procedure calls it: every message.
+DrvSetupOptionsHook g_setupHook;
+INT_PTR CALLBACK SetupProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    return g_setupHook(dialog, message, wParam, lParam);
+}
 
 std::string EntryText(const DriverInfo& info, int index) {
     const char* entry = static_cast<const char*>(info.ScannerList) + index * kScannerEntryBytes;
@@ -186,6 +193,35 @@ TEST_F(Entries, AServerThatAsksForAnAccountGetsTheUserAndThePassword) {
         }
         Entry<DrvCloseScanner>(12)();
     }
+    guarded.Stop();
+}
+
+TEST_F(Entries, AnAccountTheServerAsksForIsAskedForWhereItGoes) {
+    Saned guarded;
+    ASSERT_TRUE(guarded.Start(0, "scan:pa55-word:test")) << guarded.Why();
+    ASSERT_EQ(Load("Device=test:0\r\nResolution=50\r\n", guarded.Port()), 1);
+    // Setup Options on the driver's own template: it says where the account goes
+    // instead of leaving the device's lists empty without a word.
+    g_setupHook = Entry<DrvSetupOptionsHook>(23);
+    HWND setup = CreateDriverDialog("SETUPOPTIONS", SetupProcedure);
+    ASSERT_TRUE(setup);
+    char state[512] = "";
+    GetDlgItemTextA(setup, IDC_SERVER_STATE, state, sizeof state);
+    DestroyWindow(setup);
+    EXPECT_STREQ(state,
+                 "Access to the device was denied: it asks for an account, and none is set. Type the user name and "
+                 "password in the fields below, then press Connect.");
+    // A scan names the same place.
+    Entry<DrvCloseScanner>(12)();
+    testsupport::DialogAnswerer answers;
+    answers.ExpectBox("SANE Network Scanner", "", IDOK);
+    EXPECT_EQ(Open(), 0);
+    ASSERT_EQ(answers.Count(), 1u);
+    EXPECT_EQ(answers.Record(0).text, "The SANE server at 127.0.0.1:" + std::to_string(guarded.Port()) +
+                                          " denied access to the device test:0 (ACCESS_DENIED): it asks for an "
+                                          "account, and none is set. Type the user name and password in Setup "
+                                          "Options (the scan dialog's Setup...).");
+    Entry<DrvCloseScanner>(12)();
     guarded.Stop();
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "abi/driver_records.h"
+#include "abi/driver_status.h"
 #include "native_command.h"
 #include "support/copy_text.h"
 
@@ -94,6 +95,26 @@ void DriverInProcessTest::SetUp() {
     module_ = LoadLibraryA("sanenet.dll");
     ASSERT_TRUE(module_) << GetLastError();
     ASSERT_TRUE(CopyText(record_.IniFileName, ini_.c_str()));
+}
+
+bool DriverInProcessTest::LoadAndOpen() {
+    return Entry<DrvLoadSettings>(13)(&record_, "SANE") == 1 &&
+           Entry<DrvOpenScanner>(10)(GetModuleHandleA(nullptr), nullptr, "C:\\windows\\") == 1;
+}
+
+int32_t DriverInProcessTest::ScanOne() {
+    DriverParameter params[kDriverParameterCount]{};
+    int32_t status = kStatusBlock;
+    for (int i = 0; i < 10000 && status == kStatusBlock; ++i) status = Entry<DrvScanPage>(11)(&page_, params, 1);
+    if (status == kStatusPage) Entry<DrvEndPage>(18)();
+    return status;
+}
+
+HWND DriverInProcessTest::CreateDriverDialog(const char* name, DLGPROC procedure) {
+    HRSRC found = FindResourceA(module_, name, MAKEINTRESOURCEA(5));
+    HGLOBAL loaded = found ? LoadResource(module_, found) : nullptr;
+    const DLGTEMPLATE* layout = loaded ? static_cast<const DLGTEMPLATE*>(LockResource(loaded)) : nullptr;
+    return layout ? CreateDialogIndirectParamA(module_, layout, nullptr, procedure, 0) : nullptr;
 }
 
 void DriverInProcessTest::TearDown() {

@@ -80,6 +80,13 @@ protected:
         return reinterpret_cast<T>(reinterpret_cast<void (*)()>(GetProcAddress(module_, MAKEINTRESOURCEA(ordinal))));
     }
 
+    // Ordinals 13 and 10 on the test's INI file; true when the scanner opened.
+    bool LoadAndOpen();
+    // A whole page (blocks included) through ordinal 11, and 18 after a page; the last status.
+    int32_t ScanOne();
+    // The driver's dialog template `name`, created modeless with `procedure`; null when it has none.
+    HWND CreateDriverDialog(const char* name, DLGPROC procedure);
+
     HMODULE module_ = nullptr;
     ScanSettings record_{};
     RasterPage page_{};

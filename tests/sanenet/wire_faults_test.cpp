@@ -3,7 +3,6 @@
 #include <winsock2.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "abi/driver_records.h"
@@ -12,6 +11,7 @@
 #include "dialog_answerer.h"
 #include "sane_client.h"
 #include "sanenet_fixture.h"
+#include "scripted_server.h"
 
 namespace sanetest {
 namespace {
@@ -37,80 +37,6 @@ TEST(PageDescription, ALineMustHoldItsPixels) {
             << c.bytesPerLine << " bytes, " << c.pixelsPerLine << " pixels, " << c.lines << " lines, depth " << c.depth;
     }
 }
-
-// One connection on a free port of 127.0.0.1: each request read is answered
-// with the next of `replies` (bytes as they travel), whatever it asked; what
-// came in is kept. A server that `speaksFirst` (a data connection) sends the
-// first reply at once.
-class ScriptedServer {
-public:
-    explicit ScriptedServer(std::vector<std::string> replies, bool speaksFirst = false)
-        : replies_(std::move(replies)), speaksFirst_(speaksFirst) {
-        WSADATA data;
-        WSAStartup(MAKEWORD(2, 2), &data);
-        listen_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        int len = sizeof a;
-        bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(listen_, 1);
-        getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~ScriptedServer() {
-        closesocket(listen_);
-        if (thread_.joinable()) thread_.join();
-        WSACleanup();
-    }
-    uint16_t Port() const { return port_; }
-    // Everything the client sent; read once the client has disconnected.
-    std::string Received() {
-        if (thread_.joinable()) thread_.join();
-        return received_;
-    }
-
-private:
-    void Serve() {
-        // A client that fails the test by never coming or never closing does not hang it.
-        fd_set ready;
-        FD_ZERO(&ready);
-        FD_SET(listen_, &ready);
-        timeval wait{10, 0};
-        if (select(0, &ready, nullptr, nullptr, &wait) != 1) return;
-        SOCKET s = accept(listen_, nullptr, nullptr);
-        if (s == INVALID_SOCKET) return;
-        DWORD recvMs = 10000;
-        setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&recvMs), sizeof recvMs);
-        char buffer[4096];
-        int got = 0;
-        for (size_t i = 0; i < replies_.size(); ++i) {
-            const std::string& reply = replies_[i];
-            if ((i > 0 || !speaksFirst_) && (got = recv(s, buffer, sizeof buffer, 0)) <= 0) break;
-            if (i > 0 || !speaksFirst_) received_.append(buffer, static_cast<size_t>(got));
-            send(s, reply.data(), static_cast<int>(reply.size()), 0);
-        }
-        while ((got = recv(s, buffer, sizeof buffer, 0)) > 0) received_.append(buffer, static_cast<size_t>(got));
-        closesocket(s);
-    }
-
-    std::vector<std::string> replies_;
-    bool speaksFirst_ = false;
-    std::string received_;
-    SOCKET listen_ = INVALID_SOCKET;
-    uint16_t port_ = 0;
-    std::thread thread_;
-};
-
-// A word and a string as the protocol encodes them.
-std::string W(int32_t v) {
-    uint32_t u = static_cast<uint32_t>(v);
-    const char b[4] = {static_cast<char>(u >> 24), static_cast<char>(u >> 16), static_cast<char>(u >> 8),
-                       static_cast<char>(u)};
-    return std::string(b, 4);
-}
-std::string S(const std::string& text) { return W(static_cast<int32_t>(text.size() + 1)) + text + '\0'; }
 
 const std::string kInitReply = W(sane::kGood) + W(sane::kVersionCode);
 
@@ -142,6 +68,25 @@ TEST(StartReply, ADataPortOutsideTheTcpRangeIsALostConnection) {
 
 std::string ThePassword() { return "pa55-word"; }
 
+// OPEN of test:0 by user "scan" against a server whose reply names `resource`;
+// after AUTHORIZE's dummy word the reply comes again, without one.
+struct Opened {
+    int32_t status = 0, handle = 0;
+    std::string error, sent;  // the connection's last error; everything the client sent
+};
+Opened OpenNaming(const char* resource) {
+    Opened out;
+    ScriptedServer server({kInitReply, W(sane::kGood) + W(0) + S(resource), W(0) + W(sane::kGood) + W(7) + W(0)});
+    sane::Client client;
+    if (client.Connect("127.0.0.1", server.Port(), 5000, 5000, sane::Credentials{"scan", ThePassword}) != sane::kGood)
+        ADD_FAILURE() << "INIT failed";
+    out.status = client.Open("test:0", &out.handle);
+    out.error = client.Connection().Error();
+    client.Disconnect();
+    out.sent = server.Received();
+    return out;
+}
+
 TEST(Authorization, OnlyTheSaltedHashOfThePasswordTravels) {
     struct Case {
         const char* resource;
@@ -149,32 +94,40 @@ TEST(Authorization, OnlyTheSaltedHashOfThePasswordTravels) {
     } cases[] = {{"test:0$MD5$a1b2c3", S("$MD5$0c5893089dab599fa36c6e7e9c5ff13b")}, {"test:0", S("")}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.resource);
-        // OPEN: status, handle, resource; after AUTHORIZE's dummy word the reply again, without one.
-        ScriptedServer server({kInitReply, W(sane::kGood) + W(0) + S(c.resource), W(0) + W(sane::kGood) + W(7) + W(0)});
-        sane::Client client;
-        ASSERT_EQ(client.Connect("127.0.0.1", server.Port(), 5000, 5000, sane::Credentials{"scan", ThePassword}),
-                  sane::kGood);
-        int32_t handle = 0;
-        EXPECT_EQ(client.Open("test:0", &handle), sane::kGood);
-        EXPECT_EQ(handle, 7);
-        client.Disconnect();
-        std::string sent = server.Received();
-        EXPECT_EQ(sent.find("pa55-word"), std::string::npos);
-        EXPECT_NE(sent.find(W(sane::kAuthorize) + S("test:0") + S("scan") + c.answer), std::string::npos);
+        Opened o = OpenNaming(c.resource);
+        EXPECT_EQ(o.status, sane::kGood);
+        EXPECT_EQ(o.handle, 7);
+        EXPECT_EQ(o.sent.find("pa55-word"), std::string::npos);
+        EXPECT_NE(o.sent.find(W(sane::kAuthorize) + S("test:0") + S("scan") + c.answer), std::string::npos);
     }
 }
 
-class WireFaults : public DriverInProcessTest {
-protected:
-    // A whole page (blocks included); the last status.
-    int32_t ScanOne() {
-        DriverParameter params[kDriverParameterCount]{};
-        int32_t status = 4;
-        for (int i = 0; i < 10000 && status == 4; ++i) status = Entry<DrvScanPage>(11)(&page_, params, 1);
-        if (status == 0) Entry<DrvEndPage>(18)();
-        return status;
+TEST(Authorization, TheAccountIsGivenOnlyForTheDeviceOpened) {
+    // saned names a device by its backend (the name up to its colon) or whole.
+    struct Case {
+        const char* resource;
+        bool answered;
+    } cases[] = {{"test$MD5$a1b2c3", true},   {"test:0$MD5$a1b2c3", true}, {"test:0", true},
+                 {"other$MD5$a1b2c3", false}, {"test:1", false},           {"tes$MD5$a1b2c3", false},
+                 {"$MD5$a1b2c3", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resource);
+        Opened o = OpenNaming(c.resource);
+        if (c.answered) {
+            EXPECT_EQ(o.status, sane::kGood);
+            EXPECT_NE(o.sent.find(W(sane::kAuthorize)), std::string::npos);
+        } else {
+            // Refused: nothing of the account travels, and the connection ends.
+            EXPECT_EQ(o.status, sane::kConnectionLost);
+            EXPECT_EQ(o.sent.find(W(sane::kAuthorize)), std::string::npos);
+            EXPECT_EQ(o.sent.find(S("scan")), o.sent.rfind(S("scan")));  // INIT's user name only
+            std::string name = std::string(c.resource).substr(0, std::string(c.resource).find("$MD5$"));
+            EXPECT_EQ(o.error, "the server asked for an account for \"" + name + "\", not for the device test:0");
+        }
     }
-};
+}
+
+using WireFaults = DriverInProcessTest;
 
 TEST_F(WireFaults, AButtonOptionIsPressedAndTheConnectionStaysInStep) {
     // Pressed from the settings before the first page, then by parameter between pages.
