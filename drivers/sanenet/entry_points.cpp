@@ -33,6 +33,15 @@ const ScanSettings* g_moduleSettings;
 
 constexpr size_t kVersionBytes = 1024;
 
+RunKind CurrentRun() {
+    RunKind run;
+    if (const ScanSettings* s = g_moduleSettings) {
+        run.batch = s->BatchScan || s->Multipage;
+        run.despeckle = s->AutoDespeckle != 0;
+    }
+    return run;
+}
+
 // The device must not go on scanning a page nobody takes; telling may fail too.
 void AbortPageQuietly(const char* why) {
     try {
@@ -98,7 +107,7 @@ int32_t WINAPI SN_ScanPage(void* page, DriverParameter* params, int32_t first) {
     (void)params;
     (void)first;
     try {
-        return ScanPage(static_cast<RasterPage*>(page));
+        return ScanPage(static_cast<RasterPage*>(page), CurrentRun());
     } catch (const std::bad_alloc&) {
         AbortPageQuietly("the driver has not the memory for it");
     } catch (...) {
@@ -157,9 +166,7 @@ LRESULT WINAPI SN_ScanDialogHook(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 int32_t WINAPI SN_EndPage(void) {
     try {
-        RunKind run;
-        run.batch = g_moduleSettings && (g_moduleSettings->BatchScan || g_moduleSettings->Multipage);
-        EndPage(run);
+        EndPage(CurrentRun());
     } catch (...) {
     }
     return 1;

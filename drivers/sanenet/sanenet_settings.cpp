@@ -93,6 +93,7 @@ bool LoadNetSettings(const char* iniFile) {
         p.Number("ConnectTimeout", s.ConnectTimeoutMs);
         p.Number("ReadTimeout", s.ReadTimeoutMs);
         p.Number("PageTimeout", s.PageTimeoutMs);
+        p.Switch("SkipBlank", s.SkipBlank);
         p.Text("Options", s.Options, sizeof s.Options);
         char blob[1025] = "";
         p.Text("ProtectedPassword", blob, sizeof blob);
@@ -117,6 +118,7 @@ bool SaveNetSettings(const char* iniFile) {
     p.PutNumber("ConnectTimeout", s.ConnectTimeoutMs);
     p.PutNumber("ReadTimeout", s.ReadTimeoutMs);
     p.PutNumber("PageTimeout", s.PageTimeoutMs);
+    p.PutSwitch("SkipBlank", s.SkipBlank);
     p.PutText("Options", s.Options);
     p.PutText("ProtectedPassword", g_passwordBlob.empty() ? nullptr : Hex(g_passwordBlob).c_str());
     return p.Ok();

@@ -29,6 +29,7 @@ struct NetSettings {
     int32_t ConnectTimeoutMs;
     int32_t ReadTimeoutMs;   // a whole reply, or any wait for a page's data
     int32_t PageTimeoutMs;   // a whole page's data
+    bool SkipBlank;          // a blank sheet (blank_page.h) is left out: the next one is scanned
     // Further device options, "name=value;name=value", set in that order.
     char Options[kOptionsBytes];
 };

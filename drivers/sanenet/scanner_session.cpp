@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "blank_page.h"
+#include "despeckle.h"
 #include "g4_encode.h"
 #include "message_pump.h"
 #include "page_blocks.h"
@@ -473,7 +475,8 @@ bool StoppedUnderWay() {
 
 // The page read, checked against what GET_PARAMETERS declared; kStatusPage
 // or a failure the driver has told.
-int32_t TakePage(const sane::Parameters& params, std::vector<uint8_t>* image, RasterPage* page) {
+int32_t TakePage(const sane::Parameters& params, std::vector<uint8_t>* image, RasterPage* page, const RunKind& run,
+                 bool* blank) {
     if (params.lines > 0) {
         size_t declared = static_cast<size_t>(params.lines) * static_cast<size_t>(params.bytesPerLine);
         if (image->size() < declared) {
@@ -484,6 +487,17 @@ int32_t TakePage(const sane::Parameters& params, std::vector<uint8_t>* image, Ra
             Cancel();
             return kStatusFailed;
         }
+    }
+    const uint32_t width = static_cast<uint32_t>(params.pixelsPerLine);
+    const uint32_t bpl = static_cast<uint32_t>(params.bytesPerLine);
+    const uint32_t lines = static_cast<uint32_t>(image->size() / bpl);
+    // Despeckled first: a sheet of dust alone is blank.
+    if (params.depth == 1 && run.despeckle) Despeckle(image->data(), width, lines, bpl);
+    if (NetConfig().SkipBlank && lines > 0 &&
+        (params.depth == 1 ? IsBlankBilevel(image->data(), width, lines, bpl)
+                           : IsBlankGray(image->data(), width, lines, bpl))) {
+        *blank = true;
+        return kStatusNoPage;
     }
     uint32_t height = 0;
     bool unknownLength = params.lines < 0;
@@ -514,7 +528,7 @@ int32_t TakePage(const sane::Parameters& params, std::vector<uint8_t>* image, Ra
 }
 
 // START to the page's last byte; the guards of ScanPage are in place.
-int32_t RequestPage(RasterPage* page) {
+int32_t RequestPage(RasterPage* page, const RunKind& run, bool* blank) {
     std::string why;
     if (!OpenDevice(&why)) {
         if (StoppedUnderWay()) return kStatusStopped;
@@ -623,7 +637,7 @@ int32_t RequestPage(RasterPage* page) {
         Cancel();
         return kStatusFailed;
     }
-    return TakePage(params, &image, page);
+    return TakePage(params, &image, page, run, blank);
 }
 
 }  // namespace
@@ -661,7 +675,7 @@ void CloseScanner() {
     g.client.Disconnect();
 }
 
-int32_t ScanPage(RasterPage* page) {
+int32_t ScanPage(RasterPage* page, const RunKind& run) {
     if (!page) return kStatusFailed;
     if (g.blocksPending) return NextBlock(page);
     memset(page, 0, sizeof *page);
@@ -681,7 +695,13 @@ int32_t ScanPage(RasterPage* page) {
         Request& operator=(const Request&) = delete;
     } request;
     Busy busy;
-    return RequestPage(page);
+    for (;;) {
+        bool blank = false;
+        int32_t status = RequestPage(page, run, &blank);
+        if (!blank) return status;
+        // A blank sheet on the glass is no page; in a feeder run the next sheet follows.
+        if (!run.batch) return kStatusNoPage;
+    }
 }
 
 void AbortPage(const char* why) {

@@ -17,9 +17,11 @@
 // when Stop was pressed and kStatusFailed when the device or the connection
 // failed (the driver has said why).
 
-// Whether the run is a batch decides when the device's scan is cancelled.
+// What the module's record says of the run: whether it is a batch decides
+// when the device's scan is cancelled and what follows a blank sheet.
 struct RunKind {
     bool batch = false;
+    bool despeckle = false;  // bilevel pages lose their specks (despeckle.h)
 };
 
 // Opening connects and opens the configured device with the settings'
@@ -27,7 +29,9 @@ struct RunKind {
 // the owner of the driver's message boxes.
 bool OpenScanner(HWND owner);
 void CloseScanner();
-int32_t ScanPage(RasterPage* page);
+// With SkipBlank a blank sheet is left out: a batch scans the next one, a
+// single page answers kStatusNoPage.
+int32_t ScanPage(RasterPage* page, const RunKind& run);
 // A page request that failed under way (out of memory): its data goes, the
 // device's scan is cancelled and the driver says why.
 void AbortPage(const char* why);

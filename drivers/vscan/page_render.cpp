@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "blank_page.h"
+
 namespace {
 
 // 5 x 7 glyphs, one row per byte, the leftmost pixel in bit 4.
@@ -116,9 +118,7 @@ void AdjustLevels(GrayImage& image, int32_t brightness, int32_t contrast, bool n
 }
 
 bool IsBlankPage(const GrayImage& image) {
-    uint64_t dark = 0;
-    for (uint8_t px : image.Pixels) dark += px < 128;
-    return dark * 1000 < image.Pixels.size();
+    return IsBlankGray(image.Pixels.data(), image.Width, image.Height, image.Width);
 }
 
 void ToBilevel(const GrayImage& image, const BilevelOptions& options, BitImage* out) {

@@ -28,6 +28,6 @@ void RenderTestPage(uint32_t width, uint32_t height, uint32_t dpi, int32_t pageN
 void FitToArea(GrayImage& image, uint32_t width, uint32_t height);
 // 128 for both leaves the pixels unchanged.
 void AdjustLevels(GrayImage& image, int32_t brightness, int32_t contrast, bool negative);
-// Fewer than one pixel in a thousand darker than mid-gray.
+// Fewer than one pixel in a thousand darker than mid-gray (blank_page.h).
 bool IsBlankPage(const GrayImage& image);
 void ToBilevel(const GrayImage& image, const BilevelOptions& options, BitImage* out);
