@@ -25,22 +25,6 @@
 namespace {
 constexpr int kExitStartFailed = 2;
 
-// Dispatches until WM_QUIT; the scan dialog gets its keyboard handling first.
-int RunMessageLoop(ScanHost& host) {
-    MSG msg;
-    for (;;) {
-        BOOL got = GetMessageA(&msg, nullptr, 0, 0);
-        if (got == 0) return static_cast<int>(msg.wParam);
-        if (got == -1) {
-            PrintError("scanhost: GetMessage failed, error %lu", GetLastError());
-            return kExitStartFailed;
-        }
-        if (host.TakeDialogMessage(&msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
-
 int Run(const Options& opt) {
     std::vector<Step> steps;
     if (opt.script[0]) {
@@ -113,7 +97,7 @@ int Run(const Options& opt) {
     }
     if (opt.open) PostMessageA(host.Frame(), WM_COMMAND, IDM_SCAN, 0);
 
-    RunMessageLoop(host);
+    host.RunMessageLoop();
 
     // What is still up now was not the script's to answer.
     if (answers) answers->CancelUnanswered(true);

@@ -11,6 +11,8 @@
 
 namespace {
 const char kFrameClass[] = "ScanHostFrame";
+// Far above the module's messages to the frame (1030, 2224).
+constexpr UINT kHoldMessage = WM_APP + 20;
 const char kIdleStatus[] = "Scan > Scan... opens the scan dialog. What the module reports goes to standard output.";
 
 void PrintField(const char* name, const char* text, size_t bytes) {
@@ -127,6 +129,37 @@ bool ScanHost::TakeDialogMessage(MSG* msg) {
     return dialog && IsDialogMessageA(dialog, msg);
 }
 
+int ScanHost::RunMessageLoop(const bool* stop) {
+    MSG msg;
+    while (!stop || *stop) {
+        BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        if (got == -1) {
+            PrintError("scanhost: GetMessage failed, error %lu", GetLastError());
+            return -1;
+        }
+        if (got == 0) {
+            // A loop below the outer one hands the quit on.
+            if (stop) PostQuitMessage(static_cast<int>(msg.wParam));
+            return static_cast<int>(msg.wParam);
+        }
+        if (TakeDialogMessage(&msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return 0;
+}
+
+void ScanHost::PostHold() { PostMessageA(frame_, kHoldMessage, 0, 0); }
+
+void ScanHost::Hold() {
+    if (holding_) return;
+    holding_ = true;
+    Print("host: held; whatever handed the frame this message waits until the script releases it");
+    RunMessageLoop(&holding_);
+    holding_ = false;
+    Print("host: released");
+}
+
 void ScanHost::OnMultipageName(WPARAM code, LPARAM lParam) {
     if (code != kHostReviewFileName) {
         Print("host: message 2224 with code %lu; not a file name, left alone", static_cast<unsigned long>(code));
@@ -178,6 +211,9 @@ LRESULT ScanHost::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             break;
         case kHostReviewMessage:
             OnMultipageName(wParam, lParam);
+            return 0;
+        case kHoldMessage:
+            Hold();
             return 0;
         case WM_CLOSE:
             // The frame stays until the program has made its closing calls.

@@ -39,10 +39,21 @@ public:
     // The frame got WM_CLOSE (menu, close box, or the module's post at the closing call).
     bool CloseRequested() const { return closeRequested_; }
 
+    // Dispatches until WM_QUIT (its code returned; -1 when GetMessage failed) or, with
+    // `stop`, until *stop turns false (0 returned; a WM_QUIT met on the way is posted again).
+    // The scan dialog gets its keyboard handling first.
+    int RunMessageLoop(const bool* stop = nullptr);
+    // A hold: the frame gets kHoldMessage, and whatever dispatched it (a scan run's
+    // message pump) waits while the frame runs a message loop of its own, until Release.
+    void PostHold();
+    bool Holding() const { return holding_; }
+    void Release() { holding_ = false; }
+
 private:
     static LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void OnMultipageName(WPARAM code, LPARAM block);
+    void Hold();
     void Paint(HWND window);
     void SetStatus(const char* format, ...) __attribute__((format(__MINGW_PRINTF_FORMAT, 2, 3)));
 
@@ -53,6 +64,7 @@ private:
     bool scanOpen_ = false;
     bool closeRequested_ = false;
     int scansClosed_ = 0;
+    bool holding_ = false;
     // The host owns the record; the closing call fills it.
     ScanResult result_{};
     char status_[1024] = "";

@@ -88,6 +88,8 @@ bool ParseLine(std::string rest, Step* step, std::string* why) {
     if (verb == "close") { step->verb = Verb::Close; return noMore(); }
     if (verb == "version") { step->verb = Verb::Version; return noMore(); }
     if (verb == "quit") { step->verb = Verb::Quit; return noMore(); }
+    if (verb == "hold") { step->verb = Verb::Hold; return noMore(); }
+    if (verb == "release") { step->verb = Verb::Release; return noMore(); }
     if (verb == "expect-closed") { step->verb = Verb::ExpectClosed; return noMore(); }
     if (verb == "expect-window") { step->verb = Verb::ExpectWindow; return optionalText(); }
     if (verb == "expect-modal") { step->verb = Verb::ExpectModal; return optionalText(); }

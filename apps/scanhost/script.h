@@ -14,6 +14,10 @@
 //   wait <ms>                let the program run that long
 //   wait-file <path>         wait until the file exists (a handshake with a caller)
 //   wait-idle                wait until a scan run has ended (Scan reads "&Scan" again)
+//   hold                     the next click is followed by a hold: the first message pump
+//                            that runs after the click (a scan run's, after its first page
+//                            request) waits until `release`; the steps go on meanwhile
+//   release                  end the hold
 //   expect-window [caption]  a dialog is in front; prints its caption and rectangle
 //   expect-modal [caption]   the same for a dialog other than the scan dialog
 //   expect-closed            the closing call has been made and no dialog is left
@@ -30,7 +34,7 @@
 
 enum class Verb {
     Open, Close, Click, Set, Check, Select, ParamSet, ParamGet, Version, Answer,
-    Wait, WaitFile, WaitIdle, ExpectWindow, ExpectModal, ExpectClosed, Echo, Quit
+    Wait, WaitFile, WaitIdle, Hold, Release, ExpectWindow, ExpectModal, ExpectClosed, Echo, Quit
 };
 
 struct Step {

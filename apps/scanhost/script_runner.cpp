@@ -166,6 +166,15 @@ ScriptRunner::Outcome ScriptRunner::Run(const Step& step) {
             Print("  the scan run has ended");
             return Outcome::Done;
         }
+        case Verb::Hold:
+            holdAfterClick_ = true;
+            Print("  the next click is followed by a hold");
+            return Outcome::Done;
+        case Verb::Release:
+            if (!host_.Holding()) return Retry("nothing is held");
+            host_.Release();
+            Print("  the hold ends");
+            return Outcome::Done;
         case Verb::ExpectWindow:
             return ExpectWindow(step, false);
         case Verb::ExpectModal:
@@ -219,6 +228,12 @@ ScriptRunner::Outcome ScriptRunner::Click(const Step& step, HWND dialog) {
     // Posted: a click may open a modal dialog, whose loop then runs the next steps.
     PostMessageA(control, BM_CLICK, 0, 0);
     Print("  clicked %d \"%s\" in \"%s\"", id, text, caption);
+    // Posted behind the click, so the loop that handles the click does not take it:
+    // the first message pump that runs inside the click's handling does.
+    if (holdAfterClick_) {
+        holdAfterClick_ = false;
+        host_.PostHold();
+    }
     return Outcome::Done;
 }
 

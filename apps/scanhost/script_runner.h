@@ -54,6 +54,7 @@ private:
     DWORD stepStarted_ = 0;
     DWORD waitMs_ = 0;
     DWORD waitStarted_ = 0;
+    bool holdAfterClick_ = false;
     bool finished_ = false;
     bool failed_ = false;
 };
