@@ -18,6 +18,7 @@
 #include "naming/name_template.h"
 #include "naming/path_completion.h"
 #include "iscan/host_review.h"
+#include "iscan/run_report.h"
 #include "iscan/scan_controls.h"
 #include "iscan/scan_parameters.h"
 #include "settings/settings.h"
@@ -155,6 +156,8 @@ void OnCancel() {
 INT_PTR OnCommand(HWND dialog, int id, int code, INT_PTR r) {
     ScanSettings& s = Settings();
     bool click = code == BN_CLICKED;
+    // The last run's summary stays until the operator acts on the idle dialog.
+    if (click && !Scanning()) RestoreScanCaption();
     switch (id) {
         case IDCANCEL:
             if (!click) return r;

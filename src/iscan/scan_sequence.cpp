@@ -17,6 +17,7 @@
 #include "iscan/page_accept.h"
 #include "iscan/host_review.h"
 #include "iscan/page_files.h"
+#include "iscan/run_report.h"
 #include "iscan/scan_controls.h"
 #include "iscan/scan_state.h"
 #include "dialogs/status_dialogs.h"
@@ -44,7 +45,8 @@ DriverParameter g_parameters[kDriverParameterCount];
 double g_remembered;
 char g_blockFileName[129];
 
-bool g_pageHeld;       // a request reached the driver and its page is not released yet
+bool g_pageHeld;          // a request reached the driver and its page is not released yet
+int g_lastDriverStatus;  // of the last page request, for what the operator is told
 
 // Once per page: a run that ends after the page was handled must not release it again.
 void Release() {
@@ -301,8 +303,6 @@ void EndRunAtDriver() {
     CloseScanner();
 }
 
-// The "Out of Paper" question of batch and multipage runs: true for Retry.
-bool RetryOutOfPaper() { return MessageBoxA(nullptr, "Continue Scanning?", "Out of Paper", 0x25) == IDRETRY; }
 }  // namespace
 
 DriverParameter* PageRequestParameters() { return g_parameters; }
@@ -339,6 +339,8 @@ int StartScanRun() {
     const bool batchOfPages = s.BatchScan && !s.Multipage;
     char lastSaved[129] = "";
     int runPages = 0;
+    RunReport report;
+    RestoreScanCaption();
     for (;;) {  // documents
         char document[129] = "";  // the target its first page fixed
         st.DocumentPages = 0;
@@ -352,6 +354,10 @@ int StartScanRun() {
                 break;
             }
             HeldError cause(batchOfPages);
+            // A new document's name is known before its first page unless Save As gives it.
+            char expected[kPathBytes] = "";
+            if (!pages && (!s.BatchScan || s.AutoName)) CompleteFilePath(s.FileName, expected, s.CurrentSaveExt);
+            report.PageStarting(pages + 1, pages ? document : expected);
             r = ScanOnePage();
             bool lost = r == kPageLost;
             if (lost) r = 0;
@@ -398,8 +404,9 @@ int StartScanRun() {
                 r = 0;
                 break;
             }
+            const bool noPage = r == 1 && g_lastDriverStatus == kStatusNoPage;
             if ((s.BatchScan || s.Multipage) && !stopped()) {
-                if (RetryOutOfPaper()) {
+                if (AskContinueScanning(noPage)) {
                     r = 0;
                     if (s.Multipage) continue;
                 }
@@ -411,6 +418,7 @@ int StartScanRun() {
             CopyText(st.LastDocument, st.TargetFileName);
             CopyText(lastSaved, st.TargetFileName);
             runPages += pages;
+            report.DocumentSaved(pages);
             int32_t review = OfferForReview(pages);
             FileSpecification fileSpec;
             TargetSpecification(&fileSpec);
@@ -471,6 +479,7 @@ int AcquirePage() {
     for (;;) {
         bool lost = false;
         int status = RequestPage(st.bFirstAuto, &lost);
+        g_lastDriverStatus = lost ? kStatusFailed : status;
         if (lost) {
             Release();
             return kPageLost;

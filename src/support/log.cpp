@@ -19,6 +19,7 @@ char LetterOf(int type) {
     switch (type & 0xFFFF) {
         case kLogWarning: return 'W';
         case kLogTrace: return 'T';
+        case kLogInfo: return 'I';
         default: return 'E';
     }
 }

@@ -2,7 +2,8 @@
 #pragma once
 #include "messages.h"
 
-enum LogType { kLogError = 0, kLogWarning = 1, kLogTrace = 2 };
+// Information (I) is for what a run did; failures are E.
+enum LogType { kLogError = 0, kLogWarning = 1, kLogTrace = 2, kLogInfo = 3 };
 
 void ConfigureLog(const char* fileName, const char* typeLetters, int32_t debug);
 // 1 when the line was written; 0 when the type is off or the file unusable.

@@ -46,12 +46,13 @@ TEST_F(LogFile, LineCarriesTimeTypeAndMessage) {
 }
 
 TEST_F(LogFile, TypeLetters) {
-    ConfigureLog(log_.c_str(), "EWT", 0);
-    struct Case { int type; char letter; } cases[] = {{1, 'W'}, {2, 'T'}, {0, 'E'}, {3, 'E'}, {7, 'E'}, {0x10001, 'W'}};
+    ConfigureLog(log_.c_str(), "EWTI", 0);
+    // 3 is information: what a run saved.
+    struct Case { int type; char letter; } cases[] = {{1, 'W'}, {2, 'T'}, {0, 'E'}, {3, 'I'}, {7, 'E'}, {0x10001, 'W'}};
     for (const Case& c : cases) WriteLogLine(c.type, "m");
     std::string text = Read(), letters;
     for (size_t at = 0; (at = text.find(" m\r\n", at)) != std::string::npos; at += 4) letters += text[at - 1];
-    EXPECT_EQ(letters, "WTEEEW");
+    EXPECT_EQ(letters, "WTEIEW");
 }
 
 TEST_F(LogFile, IdentifierAndTextGiveTheSameLine) {
