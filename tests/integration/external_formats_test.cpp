@@ -23,8 +23,8 @@ class ExternalFormats : public HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
-        driver_.SetRasterType(1);
-        driver_.SetResult(22, 1);
+        driver_.SetRasterType(kRasterBilevel);
+        driver_.SetResult(kOrdRasterType, 1);
         data_.reserve(16);
     }
     // One whole page of Group 4 data, MSB first, for ordinal 11.
@@ -36,8 +36,8 @@ protected:
         page.Width = im.width;
         page.Height = im.height;
         page.Resolution = 200;
-        page.BitLayout = kLayoutBilevel;
-        page.Kind = kPageInMemory;
+        page.BitLayout = kBitsBilevel;
+        page.Kind = kKindInMemory;
         TdcPage answer{};
         memcpy(answer.Record, &page, sizeof page);
         answer.Status = 0;
@@ -50,7 +50,7 @@ protected:
         if (dialog) mod_.SetScanParameter(300, "VISIBLE");
         return dialog;
     }
-    void PressScan(HWND dialog) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(10000, BN_CLICKED), 0); }
+    void PressScan(HWND dialog) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlScan, BN_CLICKED), 0); }
     std::string Read(const std::string& name) {
         std::string b;
         ReadWholeFile(dir_.File(name), &b);
@@ -206,8 +206,8 @@ TEST_F(ExternalFormats, RefusedConversionKeepsThePageFile) {
     DialogAnswerer dialogs(3000);
     PressScan(dialog);
     std::string kept = Read("GRAY.TIF");
-    ASSERT_EQ(kept.size(), 2048u + g4.size()) << "the page file is gone";
-    EXPECT_EQ(kept.substr(2048), g4);
+    ASSERT_EQ(kept.size(), kCalsHeaderBytes + g4.size()) << "the page file is gone";
+    EXPECT_EQ(kept.substr(kCalsHeaderBytes), g4);
     std::string err;
     EXPECT_EQ(NativeDecode(dir_.File("GRAY.TIF"), false, &err, "cals:"), NetpbmOf(im)) << err;
     EXPECT_EQ(HST_LiveImagingObjects(), 0);

@@ -31,23 +31,23 @@ protected:
     };
     static void Drive(HWND options, void* ctx) {
         auto* v = static_cast<Visit*>(ctx);
-        HWND list = GetDlgItem(options, 10003);
+        HWND list = GetDlgItem(options, kOptTemplateList);
         for (int i = 0, n = static_cast<int>(SendMessageA(list, CB_GETCOUNT, 0, 0)); i < n; ++i) {
             char item[64] = "";
             SendMessageA(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
             v->templates.push_back(item);
         }
         v->selected = static_cast<int>(SendMessageA(list, CB_GETCURSEL, 0, 0));
-        v->autoName = IsDlgButtonChecked(options, 10009);
-        v->mirror = IsDlgButtonChecked(options, 10017);
-        v->invert = IsDlgButtonChecked(options, 10018);
-        v->templateEnabled = IsWindowEnabled(GetDlgItem(options, 10011));
+        v->autoName = IsDlgButtonChecked(options, kOptAutoName);
+        v->mirror = IsDlgButtonChecked(options, kOptMirror);
+        v->invert = IsDlgButtonChecked(options, kOptInvert);
+        v->templateEnabled = IsWindowEnabled(GetDlgItem(options, kOptFileTemplate));
         char text[64] = "";
-        GetDlgItemTextA(options, 10011, text, sizeof text);
+        GetDlgItemTextA(options, kOptFileTemplate, text, sizeof text);
         v->tmpl = text;
-        GetDlgItemTextA(options, 10012, text, sizeof text);
+        GetDlgItemTextA(options, kOptTemplateValues, text, sizeof text);
         v->values = text;
-        v->valuesLimit = SendDlgItemMessageA(options, 10012, EM_GETLIMITTEXT, 0, 0);
+        v->valuesLimit = SendDlgItemMessageA(options, kOptTemplateValues, EM_GETLIMITTEXT, 0, 0);
         for (int id = 10013; id <= 10016; ++id)
             if (IsDlgButtonChecked(options, id)) v->rotation = id;
         if (v->pick >= 0) SendMessageA(list, CB_SETCURSEL, v->pick, 0);
@@ -71,12 +71,12 @@ TEST_F(ScanOptions, ShowsTheSettingsAndCancelChangesNothing) {
         Click(options, 10016);  // 90 degrees
         Click(options, 10018);
         Click(options, 10009);
-        SetDlgItemTextA(options, 10011, "X#");
+        SetDlgItemTextA(options, kOptFileTemplate, "X#");
         Click(options, IDCANCEL);
     };
     DialogAnswerer dialogs;
     dialogs.ExpectDialog("Scan Options", Drive, &v);
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(10002, BN_CLICKED), 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlScanOptions, BN_CLICKED), 0);
     int n = DriverTemplates(driver_.Module());
     ASSERT_EQ(static_cast<int>(v.templates.size()), n);
     EXPECT_EQ(v.templates[0], "Dialog 1");
@@ -109,13 +109,13 @@ TEST_F(ScanOptions, TypedTemplateLimitsTheValuesField) {
     static Limits* seen;
     seen = &limits;
     v.act = [](HWND options, Visit*) {
-        SetDlgItemTextA(options, 10011, "A#@&");
-        seen->after = SendDlgItemMessageA(options, 10012, EM_GETLIMITTEXT, 0, 0);
+        SetDlgItemTextA(options, kOptFileTemplate, "A#@&");
+        seen->after = SendDlgItemMessageA(options, kOptTemplateValues, EM_GETLIMITTEXT, 0, 0);
         Click(options, IDCANCEL);
     };
     DialogAnswerer dialogs;
     dialogs.ExpectDialog("Scan Options", Drive, &v);
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(10002, BN_CLICKED), 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlScanOptions, BN_CLICKED), 0);
     EXPECT_EQ(limits.after, 3);
     EXPECT_EQ(Close(), 0);
 }
@@ -129,17 +129,17 @@ TEST_F(ScanOptions, AcceptWithAutoNameOffSavesAndReportsANewTemplate) {
     v.act = [](HWND options, Visit*) {
         Click(options, 10014);  // 270 degrees
         Click(options, 10017);
-        SetDlgItemTextA(options, 10012, "77");
+        SetDlgItemTextA(options, kOptTemplateValues, "77");
         Click(options, IDOK);
     };
     DialogAnswerer dialogs;
     dialogs.ExpectDialog("Scan Options", Drive, &v);
-    int saves = driver_.CountCalls(14);
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(10002, BN_CLICKED), 0);
+    int saves = driver_.CountCalls(kOrdSaveSettings);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlScanOptions, BN_CLICKED), 0);
     EXPECT_EQ(IniValue("RasterRotation"), "270");
     EXPECT_EQ(IniValue("Mirror"), "ON");
     EXPECT_EQ(IniValue("TemplateValues"), "77");
-    EXPECT_EQ(driver_.CountCalls(14), saves + 1);
+    EXPECT_EQ(driver_.CountCalls(kOrdSaveSettings), saves + 1);
     EXPECT_EQ(Param(376), "270");
     EXPECT_EQ(Close(), 0);
 }
@@ -151,22 +151,22 @@ TEST_F(ScanOptions, AcceptWithAutoNameOnWritesNothing) {
     Visit v;
     v.pick = 1;
     v.act = [](HWND options, Visit*) {
-        SetDlgItemTextA(options, 10011, "DOC##");
-        SetDlgItemTextA(options, 10012, "12");
+        SetDlgItemTextA(options, kOptFileTemplate, "DOC##");
+        SetDlgItemTextA(options, kOptTemplateValues, "12");
         Click(options, IDOK);
     };
     DialogAnswerer dialogs;
     dialogs.ExpectDialog("Scan Options", Drive, &v);
-    int saves = driver_.CountCalls(14);
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(10002, BN_CLICKED), 0);
+    int saves = driver_.CountCalls(kOrdSaveSettings);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlScanOptions, BN_CLICKED), 0);
     EXPECT_EQ(IniValue("FileTemplate"), "SCAN####");
     EXPECT_EQ(IniValue("AutoName"), "ON");
-    EXPECT_EQ(driver_.CountCalls(14), saves);
+    EXPECT_EQ(driver_.CountCalls(kOrdSaveSettings), saves);
     // The check lower-cases the name parts it takes over.
     EXPECT_EQ(Param(381), "doc##");
     EXPECT_EQ(Param(382), "12");
     char name[64];
-    GetDlgItemTextA(dialog, 10006, name, sizeof name);
+    GetDlgItemTextA(dialog, kCtlFileName, name, sizeof name);
     EXPECT_EQ(std::string(name).substr(0, 5), "doc12");
     EXPECT_EQ(Close(), 0);
 }
@@ -177,8 +177,8 @@ TEST_F(ScanOptions, MismatchKeepsTheDialogOpen) {
     ASSERT_NE(dialog, nullptr);
     Visit v;
     v.act = [](HWND options, Visit*) {
-        SetDlgItemTextA(options, 10011, "DOC##");
-        SetDlgItemTextA(options, 10012, "X1");  // a letter where a digit must stand
+        SetDlgItemTextA(options, kOptFileTemplate, "DOC##");
+        SetDlgItemTextA(options, kOptTemplateValues, "X1");  // a letter where a digit must stand
         Click(options, IDOK);
         // Still open: leave it with Cancel.
         if (IsWindow(options)) Click(options, IDCANCEL);
@@ -186,7 +186,7 @@ TEST_F(ScanOptions, MismatchKeepsTheDialogOpen) {
     DialogAnswerer dialogs;
     dialogs.ExpectDialog("Scan Options", Drive, &v);
     dialogs.ExpectBox("Host Scan", "Filename (docx1) does not match template (doc##)", IDOK);
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(10002, BN_CLICKED), 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlScanOptions, BN_CLICKED), 0);
     EXPECT_EQ(dialogs.Count(), 2u);
     EXPECT_EQ(Close(), 0);
 }
@@ -200,12 +200,12 @@ TEST_F(ScanOptions, TemplateIndexOutOfRangeEndsTheDialog) {
     ASSERT_NE(dialog, nullptr);
     DialogAnswerer dialogs;
     dialogs.ExpectBox("Host Scan", "Default dialog template index is out of range.", IDOK);
-    int saves = driver_.CountCalls(14);
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(10002, BN_CLICKED), 0);
+    int saves = driver_.CountCalls(kOrdSaveSettings);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlScanOptions, BN_CLICKED), 0);
     EXPECT_EQ(dialogs.Count(), 1u);  // the Scan Options dialog ended before it showed
     EXPECT_NE(Log().find("Could not initalize the dialog template list for scanner TST1 in driver testdrv.dll."),
               std::string::npos) << Log();
-    EXPECT_EQ(driver_.CountCalls(14), saves);
+    EXPECT_EQ(driver_.CountCalls(kOrdSaveSettings), saves);
     EXPECT_EQ(Close(), 0);
 }
 

@@ -46,7 +46,7 @@ TEST_F(OutsideInput, FileNameWithAFolderOrDriveIsRefusedAndPagesStayInTheSavePat
     };
     CreateDirectoryA((system_ + "\\a").c_str(), nullptr);
     char before[260] = "";
-    GetDlgItemTextA(dialog, 10006, before, sizeof before);
+    GetDlgItemTextA(dialog, kCtlFileName, before, sizeof before);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         // A refused set reports -1 only: any box, during the set or the scan, fails the test.
@@ -54,16 +54,16 @@ TEST_F(OutsideInput, FileNameWithAFolderOrDriveIsRefusedAndPagesStayInTheSavePat
         EXPECT_EQ(mod_.SetScanParameter(341, c.value), -1);
         EXPECT_EQ(boxes.Count(), 0u);
         char text[260] = "";
-        GetDlgItemTextA(dialog, 10006, text, sizeof text);
+        GetDlgItemTextA(dialog, kCtlFileName, text, sizeof text);
         EXPECT_STREQ(text, before);
         // The next page goes where the settings said before.
         std::string bytes(64, c.value[0]);
-        QueuePage(0, bytes);
+        QueuePage(kStatusPage, bytes);
         PressScan(dialog);
         EXPECT_EQ(boxes.Count(), 0u);
         std::string page;
         EXPECT_TRUE(ReadWholeFile(save_ + "\\PAGE.MIL", &page));
-        EXPECT_EQ(page.size() > 2048 ? page.substr(2048) : "", bytes);
+        EXPECT_EQ(page.size() > kCalsHeaderBytes ? page.substr(kCalsHeaderBytes) : "", bytes);
         DeleteFileA((save_ + "\\PAGE.MIL").c_str());
         // Under the name itself, with or without an extension.
         for (const char* ext : {"", ".", ".MIL"}) EXPECT_FALSE(FileExists(c.wouldBe + ext)) << c.wouldBe << ext;
@@ -87,8 +87,8 @@ TEST_F(OutsideInput, DriverPageFileNameWithoutTerminatorGivesMessage98) {
     record.Width = 64;
     record.Height = 8;
     record.Resolution = 200;
-    record.BitLayout = kLayoutBilevel;
-    record.Kind = kPageDriverFile;
+    record.BitLayout = kBitsBilevel;
+    record.Kind = kKindDriverFile;
     TdcPage answer{};
     memcpy(answer.Record, &record, sizeof record);
     answer.ParamIndex = -1;

@@ -21,7 +21,7 @@ protected:
     void Click(HWND dialog, int id) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
     void UseRasterType(int32_t type) {
         driver_.SetRasterType(type);
-        driver_.SetResult(22, 1);
+        driver_.SetResult(kOrdRasterType, 1);
     }
     int DialogId() {
         HST_Record r;
@@ -33,26 +33,26 @@ protected:
 TEST_F(ScanDialog, ControlsShowTheSettings) {
     WriteIni("SavePath=" + dir_.Path() + "\\Scans\r\nFileName=PAGE07\r\nAutoName=OFF\r\nBilevelFormat=1000\r\n"
              "ImageIgnore=ON\r\nBatchScan=ON\r\nMultipage=OFF\r\nAutoDeskew=ON\r\nAutoDespeckle=OFF\r\nReview=ON\r\n");
-    UseRasterType(1);
+    UseRasterType(kRasterBilevel);
     HWND dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(Text(dialog, 10006), "PAGE07.MIL");
+    EXPECT_EQ(Text(dialog, kCtlFileName), "PAGE07.MIL");
     std::string path = dir_.Path() + "\\Scans";
     CharLowerA(&path[0]);
-    std::string shown = Text(dialog, 10007);
+    std::string shown = Text(dialog, kCtlSavePath);
     // The path is lower case, shortened from the left when it is too wide.
     EXPECT_TRUE(shown == path || (shown.rfind("...\\", 0) == 0 && path.size() > 4 &&
                                   path.compare(path.size() - (shown.size() - 3), std::string::npos, shown.substr(3)) == 0))
         << shown;
-    EXPECT_EQ(Text(dialog, 10008), "CALS Type I MIL");
-    EXPECT_EQ(SendDlgItemMessageA(dialog, 10008, CB_GETCOUNT, 0, 0), 2);  // the bilevel formats
-    EXPECT_TRUE(IsDlgButtonChecked(dialog, 10005));
-    EXPECT_FALSE(IsDlgButtonChecked(dialog, 10019));
-    EXPECT_TRUE(IsDlgButtonChecked(dialog, 1059));
-    EXPECT_FALSE(IsDlgButtonChecked(dialog, 1060));
-    EXPECT_TRUE(IsDlgButtonChecked(dialog, 1061));
+    EXPECT_EQ(Text(dialog, kCtlFormat), "CALS Type I MIL");
+    EXPECT_EQ(SendDlgItemMessageA(dialog, kCtlFormat, CB_GETCOUNT, 0, 0), 2);  // the bilevel formats
+    EXPECT_TRUE(IsDlgButtonChecked(dialog, kCtlBatchScan));
+    EXPECT_FALSE(IsDlgButtonChecked(dialog, kCtlMultipage));
+    EXPECT_TRUE(IsDlgButtonChecked(dialog, kCtlAutoDeskew));
+    EXPECT_FALSE(IsDlgButtonChecked(dialog, kCtlAutoDespeckle));
+    EXPECT_TRUE(IsDlgButtonChecked(dialog, kCtlReview));
     // Idle: Scan, file controls and Cancel on; the run-only button and OK off.
-    EXPECT_EQ(Text(dialog, 10000), "&Scan");
+    EXPECT_EQ(Text(dialog, kCtlScan), "&Scan");
     for (int id : {10000, 10006, 10008, 10005, 10019, IDCANCEL, 10002, 10004}) EXPECT_TRUE(Enabled(dialog, id)) << id;
     for (int id : {10001, IDOK}) EXPECT_FALSE(Enabled(dialog, id)) << id;
     EXPECT_EQ(Close(), 0);
@@ -61,10 +61,10 @@ TEST_F(ScanDialog, ControlsShowTheSettings) {
 TEST_F(ScanDialog, AutoNameBuildsTheNameFromTheTemplate) {
     WriteIni("AutoName=ON\r\nFileTemplate=DOC@##\r\nTemplateValues=B7\r\nFileName=IGNORED\r\nImageIgnore=ON\r\n"
              "BilevelFormat=1001\r\n");
-    UseRasterType(1);
+    UseRasterType(kRasterBilevel);
     HWND dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(Text(dialog, 10006), "DOCAB7.TIF");
+    EXPECT_EQ(Text(dialog, kCtlFileName), "DOCAB7.TIF");
     EXPECT_EQ(Close(), 0);
 }
 
@@ -116,15 +116,15 @@ TEST_F(ScanDialog, CheckBoxesSetTheirSwitches) {
 // also when the driver says it may have changed.
 TEST_F(ScanDialog, DespeckleBoxIsOnlyForBilevelPages) {
     WriteIni("AutoName=OFF\r\nAutoDespeckle=ON\r\n");
-    UseRasterType(2);
+    UseRasterType(kRasterGray);
     HWND dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(Enabled(dialog, 1060));
-    EXPECT_TRUE(IsDlgButtonChecked(dialog, 1060));  // the setting stays for the next bilevel page
+    EXPECT_TRUE(IsDlgButtonChecked(dialog, kCtlAutoDespeckle));  // the setting stays for the next bilevel page
     for (int32_t type : {1, 2, 1}) {
         SCOPED_TRACE(type);
         UseRasterType(type);
-        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(10010, CBN_SELCHANGE), 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlDriverControl, CBN_SELCHANGE), 0);
         EXPECT_EQ(Enabled(dialog, 1060), type == 1);
     }
     EXPECT_EQ(Close(), 0);
@@ -132,45 +132,45 @@ TEST_F(ScanDialog, DespeckleBoxIsOnlyForBilevelPages) {
 
 TEST_F(ScanDialog, MultipageBoxLocksTheFormatOnG4) {
     WriteIni("AutoName=OFF\r\nImageIgnore=ON\r\nBilevelFormat=1000\r\nFileName=PAGE01\r\n");
-    UseRasterType(1);
+    UseRasterType(kRasterBilevel);
     HWND dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
-    ASSERT_EQ(Text(dialog, 10008), "CALS Type I MIL");
-    SendDlgItemMessageA(dialog, 10019, BM_CLICK, 0, 0);
+    ASSERT_EQ(Text(dialog, kCtlFormat), "CALS Type I MIL");
+    SendDlgItemMessageA(dialog, kCtlMultipage, BM_CLICK, 0, 0);
     EXPECT_FALSE(Enabled(dialog, 10008));
-    EXPECT_EQ(Text(dialog, 10008), "TIFF LSB - CCITT G4");
-    EXPECT_EQ(Text(dialog, 10006), "PAGE01.TIF");
-    SendDlgItemMessageA(dialog, 10019, BM_CLICK, 0, 0);
+    EXPECT_EQ(Text(dialog, kCtlFormat), "TIFF LSB - CCITT G4");
+    EXPECT_EQ(Text(dialog, kCtlFileName), "PAGE01.TIF");
+    SendDlgItemMessageA(dialog, kCtlMultipage, BM_CLICK, 0, 0);
     EXPECT_TRUE(Enabled(dialog, 10008));
-    EXPECT_EQ(Text(dialog, 10008), "TIFF LSB - CCITT G4");  // clearing the box keeps the format
+    EXPECT_EQ(Text(dialog, kCtlFormat), "TIFF LSB - CCITT G4");  // clearing the box keeps the format
     EXPECT_EQ(Close(), 0);
 }
 
 TEST_F(ScanDialog, FormatChoiceChangesTheExtension) {
     WriteIni("AutoName=OFF\r\nImageIgnore=ON\r\nBilevelFormat=1000\r\nFileName=PAGE01\r\n");
-    UseRasterType(1);
+    UseRasterType(kRasterBilevel);
     HWND dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
-    HWND combo = GetDlgItem(dialog, 10008);
+    HWND combo = GetDlgItem(dialog, kCtlFormat);
     SendMessageA(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("TIFF LSB"));
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(10008, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
-    EXPECT_EQ(Text(dialog, 10006), "PAGE01.TIF");
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlFormat, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    EXPECT_EQ(Text(dialog, kCtlFileName), "PAGE01.TIF");
     EXPECT_EQ(Close(), 0);
     EXPECT_EQ(result_.RasterFormat, 1001);
 }
 
 TEST_F(ScanDialog, TypedFileNameIsTakenOverOnLeavingTheField) {
     WriteIni("AutoName=OFF\r\nImageIgnore=ON\r\nBilevelFormat=1000\r\nSavePath=C:\\OLD\r\n");
-    UseRasterType(1);
+    UseRasterType(kRasterBilevel);
     HWND dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
-    SetDlgItemTextA(dialog, 10006, "D:\\NEW\\SHEET3.TIF");
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(10006, EN_KILLFOCUS), 0);
+    SetDlgItemTextA(dialog, kCtlFileName, "D:\\NEW\\SHEET3.TIF");
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlFileName, EN_KILLFOCUS), 0);
     char value[300];
     ASSERT_EQ(mod_.GetScanParameter(342, value), 0);
     EXPECT_STREQ(value, "c:\\old");  // the path control is refilled only by its own triggers
     // Scan saves the options: the typed name and extension were taken over.
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(10000, BN_CLICKED), 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlScan, BN_CLICKED), 0);
     EXPECT_EQ(IniValue("FileName"), "SHEET3");
     EXPECT_EQ(IniValue("BilevelSaveExt"), "TIF");
     EXPECT_EQ(Close(), 0);
@@ -178,16 +178,16 @@ TEST_F(ScanDialog, TypedFileNameIsTakenOverOnLeavingTheField) {
 
 TEST_F(ScanDialog, LongFileNameIsRefusedWithBox92) {
     WriteIni("AutoName=OFF\r\nImageIgnore=ON\r\nBilevelFormat=1000\r\nSavePath=C:\\OUT\r\n");
-    UseRasterType(1);
+    UseRasterType(kRasterBilevel);
     HWND dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
     ASSERT_EQ(mod_.SetScanParameter(341, "C:\\OUT\\ABCDEFGHIJ.MIL"), 0);
     DialogAnswerer boxes;
     boxes.ExpectBox("Host Scan", "File C:\\OUT\\ABCDEFGHIJ.MIL cannot be opened for output.", IDOK);
-    EXPECT_EQ(SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(10000, BN_CLICKED), 0), FALSE);
+    EXPECT_EQ(SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlScan, BN_CLICKED), 0), FALSE);
     EXPECT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Record(0).owner, dialog);
-    EXPECT_EQ(driver_.CountCalls(14), 0);  // no scan started
+    EXPECT_EQ(driver_.CountCalls(kOrdSaveSettings), 0);  // no scan started
     EXPECT_EQ(Close(), 0);
 }
 
@@ -196,11 +196,11 @@ TEST_F(ScanDialog, ScanSavesTheOptionsAndTakesReviewFromTheDialog) {
     WriteIni("AutoName=OFF\r\nDialogTemplate=2\r\nReview=OFF\r\nAutoDeskew=ON\r\n");
     HWND dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
-    ASSERT_EQ(GetDlgItem(dialog, 1061), nullptr);
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(10000, BN_CLICKED), 0);
+    ASSERT_EQ(GetDlgItem(dialog, kCtlReview), nullptr);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlScan, BN_CLICKED), 0);
     EXPECT_EQ(IniValue("Review"), "ON");
     EXPECT_EQ(IniValue("AutoDeskew"), "OFF");
-    EXPECT_EQ(driver_.CountCalls(14), 1);
+    EXPECT_EQ(driver_.CountCalls(kOrdSaveSettings), 1);
     EXPECT_EQ(Close(), 0);
 }
 
@@ -210,15 +210,15 @@ TEST_F(ScanDialog, CancelWithMultipageOffersNoDocumentThatIsNotThere) {
     WriteIni("AutoName=OFF\r\nMultipage=ON\r\nBatchScan=ON\r\nFileName=BOOK\r\n");
     HWND dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
-    SendDlgItemMessageA(dialog, 10005, BM_CLICK, 0, 0);  // BatchScan off in memory only
+    SendDlgItemMessageA(dialog, kCtlBatchScan, BM_CLICK, 0, 0);  // BatchScan off in memory only
     long blocks = HST_LiveBlocks();
     frame_.Clear();
     Click(dialog, IDCANCEL);
-    EXPECT_TRUE(frame_.Seen(2224).empty());
+    EXPECT_TRUE(frame_.Seen(kReviewMessage).empty());
     EXPECT_EQ(HST_LiveBlocks(), blocks);
     auto commands = frame_.Seen(WM_COMMAND);
     ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(commands[0].wParam, 1030u);
+    EXPECT_EQ(commands[0].wParam, kHostCloseCommand);
     EXPECT_EQ(IniValue("AutoDespeckle"), "<absent>");  // options are saved only with BatchScan on
     EXPECT_EQ(Close(), 0);
 }
@@ -229,7 +229,7 @@ TEST_F(ScanDialog, CancelWithBatchSavesTheOptions) {
     ASSERT_NE(dialog, nullptr);
     frame_.Clear();
     Click(dialog, IDCANCEL);
-    EXPECT_TRUE(frame_.Seen(2224).empty());
+    EXPECT_TRUE(frame_.Seen(kReviewMessage).empty());
     EXPECT_EQ(IniValue("BatchScan"), "ON");
     EXPECT_EQ(frame_.Seen(WM_COMMAND).size(), 1u);
     EXPECT_EQ(Close(), 0);
@@ -239,11 +239,11 @@ TEST_F(ScanDialog, DriverHookSeesEveryMessageFirst) {
     WriteIni("AutoName=OFF\r\n");
     HWND dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
-    int before = driver_.MessageCount(17);
+    int before = driver_.MessageCount(kOrdDialogHook);
     SendMessageA(dialog, WM_USER + 7, 1, 2);
-    ASSERT_EQ(driver_.MessageCount(17), before + 1);
+    ASSERT_EQ(driver_.MessageCount(kOrdDialogHook), before + 1);
     TdcMessage m{};
-    driver_.GetHookMessage(17, before, &m);
+    driver_.GetHookMessage(kOrdDialogHook, before, &m);
     EXPECT_EQ(m.Message, static_cast<uint32_t>(WM_USER + 7));
     EXPECT_EQ(m.WParam, 1u);
     EXPECT_EQ(m.LParam, 2u);
@@ -253,7 +253,7 @@ TEST_F(ScanDialog, DriverHookSeesEveryMessageFirst) {
 TEST_F(ScanDialog, BrowseSetsPathNameAndExtension) {
     CreateDirectoryA(dir_.File("OUT").c_str(), nullptr);
     WriteIni("AutoName=OFF\r\nImageIgnore=ON\r\nBilevelFormat=1000\r\nSavePath=" + dir_.Path() + "\r\n");
-    UseRasterType(1);
+    UseRasterType(kRasterBilevel);
     HWND dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
     struct Seen { int id; } seen{0};
@@ -268,8 +268,8 @@ TEST_F(ScanDialog, BrowseSetsPathNameAndExtension) {
     EXPECT_EQ(dialogs.Record(0).fileTypes[0], "CALS Type I MIL");
     EXPECT_EQ(IniValue("SavePath"), dir_.File("OUT"));
     EXPECT_EQ(IniValue("FileName"), "PAGE7");
-    EXPECT_EQ(Text(dialog, 10006), "PAGE7.TIF");
-    EXPECT_EQ(Text(dialog, 10008), "TIFF LSB - CCITT G4");
+    EXPECT_EQ(Text(dialog, kCtlFileName), "PAGE7.TIF");
+    EXPECT_EQ(Text(dialog, kCtlFormat), "TIFF LSB - CCITT G4");
     EXPECT_EQ(Close(), 0);
     EXPECT_EQ(result_.RasterFormat, 1001);
 }

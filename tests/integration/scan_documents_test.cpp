@@ -39,7 +39,7 @@ protected:
     }
     void QueueSheet(int n, int32_t status = 0) {
         const Image& im = Sheet(n);
-        QueuePage(status, g4_[n], kPageInMemory, -1, im.width, im.height);
+        QueuePage(status, g4_[n], kKindInMemory, -1, im.width, im.height);
     }
     // The pixels of page `index` of a file, as ImageMagick decodes them.
     std::string PagePixels(const std::string& path, int index, const char* coder = "") {
@@ -93,8 +93,8 @@ protected:
     void NextCase() {
         ResetHost();
         ResetDriver();
-        driver_.SetRasterType(1);
-        driver_.SetResult(22, 1);
+        driver_.SetRasterType(kRasterBilevel);
+        driver_.SetResult(kOrdRasterType, 1);
     }
     std::string Bytes(const std::string& path) {
         std::string b;
@@ -117,7 +117,7 @@ protected:
         HWND dialog = Start(ini);
         EXPECT_NE(dialog, nullptr);
         QueueSheet(0);
-        QueuePage(7, std::string());
+        QueuePage(kStatusEndOfDocument, std::string());
         PressScan(dialog);
         EXPECT_EQ(Close(), 0);
         return Bytes(dir_.File("SCAN0004.TIF"));
@@ -162,7 +162,7 @@ TEST_F(ScanDocuments, TheFirstPageOfANewDocumentNeverJoinsAnExistingFile) {
         ASSERT_NE(dialog, nullptr);
         QueueSheet(1);
         QueueSheet(2);
-        QueuePage(7, std::string());
+        QueuePage(kStatusEndOfDocument, std::string());
         {
             DialogAnswerer dialogs;
             if (c.chosen) {
@@ -192,7 +192,7 @@ TEST_F(ScanDocuments, TheFirstPageOfANewDocumentNeverJoinsAnExistingFile) {
             EXPECT_EQ(host.NotifyCalls, 0);
             EXPECT_TRUE(review.empty());
             // The rest of the document is not requested.
-            EXPECT_EQ(driver_.CountCalls(11), 2 + 1) << driver_.CallSequence();
+            EXPECT_EQ(driver_.CountCalls(kOrdScanPage), 2 + 1) << driver_.CallSequence();
         }
         EXPECT_EQ(Close(), 0);
         // The closing call hands nothing over as the new scan.
@@ -206,7 +206,7 @@ TEST_F(ScanDocuments, ADocumentEndedByOutOfPaperPassesItsNameOn) {
     ASSERT_NE(dialog, nullptr);
     QueueSheet(0);
     QueueSheet(1);
-    QueuePage(1, std::string());  // empty feeder
+    QueuePage(kStatusNoPage, std::string());  // empty feeder
     {
         DialogAnswerer boxes;
         boxes.ExpectBox("Out of Paper", "Continue Scanning?", IDCANCEL);
@@ -215,7 +215,7 @@ TEST_F(ScanDocuments, ADocumentEndedByOutOfPaperPassesItsNameOn) {
     ExpectSheets(dir_.File("SCAN0004.TIF"), {0, 1});
     std::string first = Bytes(dir_.File("SCAN0004.TIF"));
     QueueSheet(2);
-    QueuePage(7, std::string());
+    QueuePage(kStatusEndOfDocument, std::string());
     {
         DialogAnswerer none;  // the next document has a name of its own: no question
         PressScan(dialog);
@@ -255,10 +255,10 @@ TEST_F(ScanDocuments, CancelOffersOnlyADocumentThatLiesOnDisk) {
         ASSERT_NE(dialog, nullptr);
         for (int d = 0; d < c.documents; ++d) {
             QueueSheet(d);
-            QueuePage(7, std::string());
+            QueuePage(kStatusEndOfDocument, std::string());
         }
         bool batch = std::string(c.modes).find("BatchScan=ON") != std::string::npos;
-        if (batch) QueuePage(1, std::string());  // the feeder runs empty after the last one
+        if (batch) QueuePage(kStatusNoPage, std::string());  // the feeder runs empty after the last one
         {
             DialogAnswerer boxes;
             if (batch) boxes.ExpectBox("Out of Paper", "Continue Scanning?", IDCANCEL);
@@ -321,7 +321,7 @@ TEST_F(ScanDocuments, LaterPagesOfADocumentNeverGoToAnEarlierDocument) {
         ASSERT_NE(dialog, nullptr);
         QueueSheet(0);
         QueueSheet(1);
-        QueuePage(7, std::string());
+        QueuePage(kStatusEndOfDocument, std::string());
         PressScan(dialog);
         EXPECT_EQ(Close(), 0);
         std::string earlier = Bytes(dir_.File(c.earlier));
@@ -333,7 +333,7 @@ TEST_F(ScanDocuments, LaterPagesOfADocumentNeverGoToAnEarlierDocument) {
         if (c.fileName) { ASSERT_EQ(mod_.SetScanParameter(341, c.fileName), 0); }
         QueueSheet(2);
         QueueSheet(3);
-        QueuePage(7, std::string());
+        QueuePage(kStatusEndOfDocument, std::string());
         {
             DialogAnswerer dialogs;
             if (c.typed) dialogs.ExpectFileDialog("Save As", dir_.File(c.typed), -1, IDOK);
@@ -358,14 +358,14 @@ TEST_F(ScanDocuments, CancelOffersNoDocumentALaterRunReplacedAndLeftIncomplete) 
     HWND dialog = Start(std::string(kMultipageAt4) + "AutoName=OFF\r\n");
     ASSERT_NE(dialog, nullptr);
     QueueSheet(0);
-    QueuePage(7, std::string());
+    QueuePage(kStatusEndOfDocument, std::string());
     PressScan(dialog);
     ASSERT_EQ(Host().NotifyCalls, 1);
     // The same name again: replaced with consent, then page 2, which comes in
     // blocks, finds its block file's name taken and is lost.
     ASSERT_TRUE(CreateDirectoryA(dir_.File("SCN.TMP").c_str(), nullptr));
     QueueSheet(1);
-    QueuePage(4, std::string(512, 'b'));
+    QueuePage(kStatusBlock, std::string(512, 'b'));
     {
         DialogAnswerer dialogs;
         dialogs.ExpectFileDialog("Save As", dir_.File("SCAN0004.TIF"), -1, IDOK);
@@ -434,7 +434,7 @@ TEST_F(ScanDocuments, AWorkFileThatCannotBeSetAsideKeepsNoPageFromItsPlace) {
         } else {
             EXPECT_FALSE(FileExists(dir_.File("SCAN0005.TIF")));
             EXPECT_EQ(host.NotifyCalls, 0);
-            EXPECT_EQ(driver_.CountCalls(11), 1) << driver_.CallSequence();
+            EXPECT_EQ(driver_.CountCalls(kOrdScanPage), 1) << driver_.CallSequence();
         }
         EXPECT_EQ(Close(), 0);
         for (const std::string& name : Documents()) DeleteFileA(dir_.File(name).c_str());
@@ -459,7 +459,7 @@ TEST_F(ScanDocuments, APageThatCannotJoinItsDocumentEndsTheRunAndNothingIsLost) 
                             disk.WindowsPath());
         ASSERT_NE(dialog, nullptr);
         for (int i = 0; i < 4; ++i) QueueSheet(i);
-        QueuePage(7, std::string());
+        QueuePage(kStatusEndOfDocument, std::string());
         // Room for pages 1 to 3 and the second copy of page 2 while it joins, but
         // not for the second copy of page 3.
         size_t s1 = c.pageFileHeader + g4_[0].size(), s2 = c.pageFileHeader + g4_[1].size(),
@@ -491,9 +491,9 @@ TEST_F(ScanDocuments, APageThatCannotJoinItsDocumentEndsTheRunAndNothingIsLost) 
         // The host hears of no complete document; the driver stops before page 4.
         EXPECT_EQ(Host().NotifyCalls, 0);
         EXPECT_TRUE(frame_.Seen(kReviewMessage).empty());
-        EXPECT_EQ(driver_.CountCalls(11), 3);
-        EXPECT_EQ(driver_.CountCalls(19), 1);
-        EXPECT_EQ(driver_.CountCalls(12), 1);
+        EXPECT_EQ(driver_.CountCalls(kOrdScanPage), 3);
+        EXPECT_EQ(driver_.CountCalls(kOrdAbortScan), 1);
+        EXPECT_EQ(driver_.CountCalls(kOrdCloseScanner), 1);
         EXPECT_EQ(ControlText(dialog), "&Scan");
         // Nor does Cancel offer the incomplete document under the target for review.
         SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
@@ -580,14 +580,14 @@ TEST_F(ScanDocuments, NamesThatDoNotFitAreRefusedWholeAndNothingIsWritten) {
                             "FileName=SCAN0001\r\n", folder);
         ASSERT_NE(dialog, nullptr);
         for (int i = 0; i < 3; ++i) QueueSheet(i);
-        int scans = driver_.CountCalls(11);
+        int scans = driver_.CountCalls(kOrdScanPage);
         {
             DialogAnswerer boxes;
             boxes.ExpectBox("Host Scan", "File " + folder + c.refused + " cannot be opened for output.", IDOK);
             PressScan(dialog);
         }
         EXPECT_TRUE(Listing(folder).empty()) << Joined(Listing(folder));
-        EXPECT_EQ(driver_.CountCalls(11) > scans, c.requested);
+        EXPECT_EQ(driver_.CountCalls(kOrdScanPage) > scans, c.requested);
         EXPECT_EQ(Host().NotifyCalls, 0);
         EXPECT_EQ(IniValue("FileName"), "SCAN0001");
         EXPECT_EQ(Close(), 0);
@@ -614,8 +614,8 @@ TEST_F(ScanDocuments, ANameTypedInSaveAsThatDoesNotFitIsRefusedWhole) {
 }
 
 void StopAndContinue(HWND warning, void* scanDialog) {
-    SendMessageA(static_cast<HWND>(scanDialog), WM_COMMAND, MAKEWPARAM(10000, BN_CLICKED), 0);
-    PostMessageA(warning, WM_COMMAND, 1049, 0);
+    SendMessageA(static_cast<HWND>(scanDialog), WM_COMMAND, MAKEWPARAM(kCtlScan, BN_CLICKED), 0);
+    PostMessageA(warning, WM_COMMAND, kCmdContinue, 0);
 }
 
 TEST_F(ScanDocuments, StopEndsABatchOrMultipageRunBeforeTheNextRequest) {
@@ -652,21 +652,21 @@ TEST_F(ScanDocuments, StopEndsABatchOrMultipageRunBeforeTheNextRequest) {
         }
         EXPECT_EQ(Documents(), std::vector<std::string>{c.document}) << Joined(Documents());
         ExpectSheets(dir_.File(c.document), {0});
-        EXPECT_EQ(driver_.CountCalls(11), 1) << driver_.CallSequence();
-        EXPECT_EQ(driver_.CountCalls(19), 1) << driver_.CallSequence();
+        EXPECT_EQ(driver_.CountCalls(kOrdScanPage), 1) << driver_.CallSequence();
+        EXPECT_EQ(driver_.CountCalls(kOrdAbortScan), 1) << driver_.CallSequence();
         // Released and closed after the abort.
         int abort = -1, close = -1, lastRelease = -1;
         for (int i = 0; i < driver_.CallCount(); ++i) {
             TdcCall call{};
             driver_.GetCall(i, &call);
-            if (call.Ordinal == 19) abort = i;
-            if (call.Ordinal == 12) close = i;
-            if (call.Ordinal == 18) lastRelease = i;
+            if (call.Ordinal == kOrdAbortScan) abort = i;
+            if (call.Ordinal == kOrdCloseScanner) close = i;
+            if (call.Ordinal == kOrdReleasePage) lastRelease = i;
         }
         EXPECT_GT(close, abort) << driver_.CallSequence();
         // Each page is released once: after the abort when Stop came during its request,
         // before it when the page had been handled already.
-        EXPECT_EQ(driver_.CountCalls(18), 1) << driver_.CallSequence();
+        EXPECT_EQ(driver_.CountCalls(kOrdReleasePage), 1) << driver_.CallSequence();
         if (c.how == DuringReview) {
             EXPECT_LT(lastRelease, abort) << driver_.CallSequence();
         } else {
@@ -683,7 +683,7 @@ TEST_F(ScanDocuments, StopEndsABatchOrMultipageRunBeforeTheNextRequest) {
 TEST_F(ScanDocuments, ABlockPageTheDriverGivesUpLeavesNothingAndASuccessfulScanLogsNoError) {
     HWND dialog = Start("AutoName=OFF\r\nFileName=BLOCKS\r\n");
     ASSERT_NE(dialog, nullptr);
-    QueuePage(4, std::string(1000, 'a'));
+    QueuePage(kStatusBlock, std::string(1000, 'a'));
     QueuePage(-1, std::string(500, 'b'));
     PressScan(dialog);
     EXPECT_TRUE(Documents().empty()) << Joined(Documents());
@@ -696,8 +696,8 @@ TEST_F(ScanDocuments, ABlockPageTheDriverGivesUpLeavesNothingAndASuccessfulScanL
     PressScan(dialog);
     Sheet(2);
     const std::string& g4 = g4_[1];
-    QueuePage(4, g4.substr(0, g4.size() / 2), kPageInMemory, -1, Sheet(1).width, Sheet(1).height);
-    QueuePage(0, g4.substr(g4.size() / 2), kPageInMemory, -1, Sheet(1).width, Sheet(1).height);
+    QueuePage(kStatusBlock, g4.substr(0, g4.size() / 2), kKindInMemory, -1, Sheet(1).width, Sheet(1).height);
+    QueuePage(kStatusPage, g4.substr(g4.size() / 2), kKindInMemory, -1, Sheet(1).width, Sheet(1).height);
     PressScan(dialog);
     EXPECT_EQ(Close(), 0);
     dialog = Start("Multipage=ON\r\nAutoName=ON\r\nFileTemplate=SCAN####\r\nTemplateValues=0006\r\n"
@@ -705,7 +705,7 @@ TEST_F(ScanDocuments, ABlockPageTheDriverGivesUpLeavesNothingAndASuccessfulScanL
     ASSERT_NE(dialog, nullptr);
     QueueSheet(2);
     QueueSheet(0);
-    QueuePage(7, std::string());
+    QueuePage(kStatusEndOfDocument, std::string());
     PressScan(dialog);
     ExpectSheets(dir_.File("SCAN0004.TIF"), {0});
     ExpectSheets(dir_.File("SCAN0005.TIF"), {1});
@@ -720,13 +720,13 @@ TEST_F(ScanDocuments, ABlockPageKeptForViewingStillBecomesItsTargetInTheFormatAs
     ASSERT_NE(dialog, nullptr);
     Sheet(0);
     const std::string& g4 = g4_[0];
-    QueuePage(4, g4.substr(0, g4.size() / 3), kPageInMemory, -1, Sheet(0).width, Sheet(0).height);
-    QueuePage(0, g4.substr(g4.size() / 3), kPageInMemory, -1, Sheet(0).width, Sheet(0).height);
+    QueuePage(kStatusBlock, g4.substr(0, g4.size() / 3), kKindInMemory, -1, Sheet(0).width, Sheet(0).height);
+    QueuePage(kStatusPage, g4.substr(g4.size() / 3), kKindInMemory, -1, Sheet(0).width, Sheet(0).height);
     PressScan(dialog);
     std::string file = Bytes(dir_.File("VIEWED.MIL"));
-    ASSERT_GT(file.size(), 2048u);
+    ASSERT_GT(file.size(), kCalsHeaderBytes);
     EXPECT_EQ(file.substr(0, 9), "srcdocid:") << "a TIFF under a CALS name";
-    EXPECT_EQ(file.substr(2048), g4);
+    EXPECT_EQ(file.substr(kCalsHeaderBytes), g4);
     ExpectSheets(dir_.File("VIEWED.MIL"), {0}, "cals:");
     // The viewing copy went with the accept step; the block file became the target.
     EXPECT_EQ(Documents(), std::vector<std::string>{"VIEWED.MIL"}) << Joined(Documents());
@@ -835,7 +835,7 @@ TEST_F(ScanDocuments, DeskewLevelsAPageTurnedByThreeDegrees) {
         ASSERT_TRUE(SetFileAttributesA(usersFile.c_str(), FILE_ATTRIBUTE_READONLY));
         HWND dialog = Start(std::string(c.ini) + "AutoName=OFF\r\nFileName=TURNED\r\nAutoDeskew=ON\r\n");
         ASSERT_NE(dialog, nullptr);
-        QueuePage(0, g4, kPageInMemory, -1, page.width, page.height);
+        QueuePage(kStatusPage, g4, kKindInMemory, -1, page.width, page.height);
         int operations = HST_FileOperations(nullptr, 0);
         PressScan(dialog);
         EXPECT_EQ(Bytes(usersFile), usersBytes);
@@ -871,10 +871,10 @@ TEST_F(ScanDocuments, DeskewLevelsAPageTurnedByThreeDegrees) {
         PageHolder holder;
         holder.path = dir_.File("TURNED.TIF");
         g_holder = &holder;
-        HWND field = GetDlgItem(dialog, 10006);
+        HWND field = GetDlgItem(dialog, kCtlFileName);
         holder.previous = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrA(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(HoldPageOnNameShown)));
-        QueuePage(0, g4, kPageInMemory, -1, page.width, page.height);
+        QueuePage(kStatusPage, g4, kKindInMemory, -1, page.width, page.height);
         PressScan(dialog);
         SetWindowLongPtrA(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(holder.previous));
         ASSERT_NE(holder.handle, INVALID_HANDLE_VALUE);
@@ -892,7 +892,7 @@ TEST_F(ScanDocuments, DeskewLevelsAPageTurnedByThreeDegrees) {
     {
         HWND dialog = Start("AutoName=OFF\r\nFileName=TURNED\r\nAutoDeskew=ON\r\n");
         ASSERT_NE(dialog, nullptr);
-        QueuePage(0, g4, kPageInMemory, -1, page.width, page.height);
+        QueuePage(kStatusPage, g4, kKindInMemory, -1, page.width, page.height);
         HST_FailRenameAt(2);
         int operations = HST_FileOperations(nullptr, 0);
         PressScan(dialog);

@@ -51,11 +51,11 @@ TEST_F(ScanReviewFaults, ABlockPageThatCannotBeWrittenEndsItsDocumentIncomplete)
     if (!disk.Ok()) GTEST_SKIP() << disk.Why();
     HWND dialog = Start("Multipage=ON\r\nAutoName=OFF\r\nFileName=BOOK\r\n", disk.WindowsPath());
     ASSERT_NE(dialog, nullptr);
-    QueuePage(0, std::string(8 * 1024, 'a'));
-    QueuePage(4, std::string(200 * 1024, 'p'));
-    QueuePage(0, std::string(200 * 1024, 'p'));
-    QueuePage(0, std::string(8 * 1024, 'c'));
-    QueuePage(7, std::string());
+    QueuePage(kStatusPage, std::string(8 * 1024, 'a'));
+    QueuePage(kStatusBlock, std::string(200 * 1024, 'p'));
+    QueuePage(kStatusPage, std::string(200 * 1024, 'p'));
+    QueuePage(kStatusPage, std::string(8 * 1024, 'c'));
+    QueuePage(kStatusEndOfDocument, std::string());
     {
         DialogAnswerer boxes;
         boxes.ExpectBox("Host Scan", "Could not write raster data.", IDOK);
@@ -75,7 +75,7 @@ TEST_F(ScanReviewFaults, ABlockPageThatCannotBeWrittenEndsItsDocumentIncomplete)
     // No complete document is announced; the driver stops before the next page.
     EXPECT_EQ(Host().NotifyCalls, 0);
     EXPECT_TRUE(frame_.Seen(kReviewMessage).empty());
-    EXPECT_EQ(driver_.CountCalls(11), 3);
+    EXPECT_EQ(driver_.CountCalls(kOrdScanPage), 3);
     EXPECT_EQ(ControlText(dialog), "&Scan");
     EXPECT_EQ(Close(), 0);
 }
@@ -93,14 +93,14 @@ TEST_F(ScanReviewFaults, AStrayTemporaryFileAtTheClosingCallNeverReplacesTheDocu
     HWND dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
     mod_.SetScanParameter(300, "VISIBLE");
-    QueuePage(4, std::string(600, 'k'));
-    QueuePage(0, std::string(400, 'k'));
+    QueuePage(kStatusBlock, std::string(600, 'k'));
+    QueuePage(kStatusPage, std::string(400, 'k'));
     {
         DialogAnswerer none;
         PressScan(dialog);
         EXPECT_EQ(none.Count(), 0u);
     }
-    std::string target = dir_.File(ControlText(dialog, 10006));
+    std::string target = dir_.File(ControlText(dialog, kCtlFileName));
     std::string saved = Bytes(target);
     ASSERT_FALSE(saved.empty()) << target;
     ASSERT_TRUE(WriteTextFile(dir_.File("SCAN.TMP"), "another page"));
@@ -123,8 +123,8 @@ TEST_F(ScanReviewFaults, ABlockFileNameThatIsTakenFailsThePageWithoutAskingForAN
     ASSERT_TRUE(SetFileAttributesA(blockFile.c_str(), FILE_ATTRIBUTE_READONLY));
     HWND dialog = Start("AutoName=ON\r\nFileTemplate=PAGE##\r\nFileName=PAGE01\r\n");
     ASSERT_NE(dialog, nullptr);
-    QueuePage(4, std::string(600, 'p'));
-    QueuePage(0, std::string(400, 'p'));
+    QueuePage(kStatusBlock, std::string(600, 'p'));
+    QueuePage(kStatusPage, std::string(400, 'p'));
     {
         DialogAnswerer boxes;
         boxes.ExpectBox("Host Scan", "File " + blockFile + " cannot be opened for output.", IDOK);
@@ -148,9 +148,9 @@ TEST_F(ScanReviewFaults, APageAfterTheFirstJoinsItsDocumentWithoutADialog) {
     ASSERT_TRUE(WriteTextFile(dir_.File("OTHER.TIF"), "another document"));
     HWND dialog = Start("BatchScan=ON\r\nMultipage=ON\r\nAutoName=OFF\r\nFileName=BOOK\r\n");
     ASSERT_NE(dialog, nullptr);
-    QueuePage(0, std::string(8 * 1024, 'a'));
-    QueuePage(0, std::string(8 * 1024, 'b'));
-    QueuePage(7, std::string());
+    QueuePage(kStatusPage, std::string(8 * 1024, 'a'));
+    QueuePage(kStatusPage, std::string(8 * 1024, 'b'));
+    QueuePage(kStatusEndOfDocument, std::string());
     {
         DialogAnswerer dialogs;
         dialogs.ExpectFileDialog("Save As", dir_.File("BOOK.TIF"), -1, IDOK);

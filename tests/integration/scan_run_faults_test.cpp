@@ -89,7 +89,7 @@ protected:
         HostTest::TearDown();
     }
     // A driver page file (Kind 3): Data names the file the driver wrote.
-    void QueueDriverFile(int32_t status, const std::string& path) { QueuePage(status, path + '\0', kPageDriverFile); }
+    void QueueDriverFile(int32_t status, const std::string& path) { QueuePage(status, path + '\0', kKindDriverFile); }
     // The test's own lines go first: the profile reader takes a key's first line.
     HWND Start(const std::string& ini, const std::string& savePath = "", bool imageIgnore = true,
                const char* bilevelFormat = "1000") {
@@ -150,15 +150,15 @@ TEST_F(ScanRunFaults, StopDuringABatchRunAbortsTheRequestAndKeepsTheDocuments) {
                         "FileName=SCAN0004\r\n");
     ASSERT_NE(dialog, nullptr);
     std::string first(800, 'A'), second(800, 'B');
-    QueuePage(0, first);
-    QueuePage(0, second);
+    QueuePage(kStatusPage, first);
+    QueuePage(kStatusPage, second);
     std::string labelDuring;
     int abortsBefore = -1;
     // After the first document, while the second page's request is under way: Stop.
     run.step = [&] {
         if (run.Runs() > 1) return;
-        labelDuring = ControlText(dialog, 10000);
-        abortsBefore = driver_.CountCalls(19);
+        labelDuring = ControlText(dialog, kCtlScan);
+        abortsBefore = driver_.CountCalls(kOrdAbortScan);
         PressScan(dialog);
     };
     {
@@ -169,26 +169,26 @@ TEST_F(ScanRunFaults, StopDuringABatchRunAbortsTheRequestAndKeepsTheDocuments) {
     ASSERT_GE(run.Runs(), 1);
     EXPECT_EQ(labelDuring, "&Stop");
     EXPECT_EQ(abortsBefore, 0);
-    EXPECT_EQ(driver_.CountCalls(19), 1);
+    EXPECT_EQ(driver_.CountCalls(kOrdAbortScan), 1);
     // The abort reached the driver during the second request, before that page was released.
-    int abort = CallIndex(19, 0), secondScan = CallIndex(11, 1), secondRelease = CallIndex(18, 1);
+    int abort = CallIndex(kOrdAbortScan, 0), secondScan = CallIndex(kOrdScanPage, 1), secondRelease = CallIndex(kOrdReleasePage, 1);
     EXPECT_GT(abort, secondScan) << driver_.CallSequence();
     EXPECT_LT(abort, secondRelease) << driver_.CallSequence();
     // No request after Stop; the scanner is let go.
-    EXPECT_EQ(driver_.CountCalls(11), 2) << driver_.CallSequence();
-    EXPECT_GT(CallIndex(12, 0), secondRelease) << driver_.CallSequence();
-    EXPECT_GE(driver_.CountCalls(14), 2) << "Stop saves the settings through the driver";
-    EXPECT_EQ(Read(dir_.File("SCAN0004.MIL")).substr(2048), first);
-    EXPECT_EQ(Read(dir_.File("SCAN0005.MIL")).substr(2048), second);
+    EXPECT_EQ(driver_.CountCalls(kOrdScanPage), 2) << driver_.CallSequence();
+    EXPECT_GT(CallIndex(kOrdCloseScanner, 0), secondRelease) << driver_.CallSequence();
+    EXPECT_GE(driver_.CountCalls(kOrdSaveSettings), 2) << "Stop saves the settings through the driver";
+    EXPECT_EQ(Read(dir_.File("SCAN0004.MIL")).substr(kCalsHeaderBytes), first);
+    EXPECT_EQ(Read(dir_.File("SCAN0005.MIL")).substr(kCalsHeaderBytes), second);
     EXPECT_FALSE(FileExists(dir_.File("mpscan.tmp")));
     // The run is over and the dialog ready for the next one.
-    EXPECT_EQ(ControlText(dialog, 10000), "&Scan");
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 10000)));
-    QueuePage(0, std::string(80, 'C'));
+    EXPECT_EQ(ControlText(dialog, kCtlScan), "&Scan");
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kCtlScan)));
+    QueuePage(kStatusPage, std::string(80, 'C'));
     DialogAnswerer again;
     again.ExpectBox("Out of Paper", "Continue Scanning?", IDCANCEL);
     PressScan(dialog);
-    EXPECT_EQ(Read(dir_.File("SCAN0006.MIL")).substr(2048), std::string(80, 'C'));
+    EXPECT_EQ(Read(dir_.File("SCAN0006.MIL")).substr(kCalsHeaderBytes), std::string(80, 'C'));
     EXPECT_EQ(Close(), 0);
 }
 
@@ -201,8 +201,8 @@ TEST_F(ScanRunFaults, StopBetweenDocumentsReleasesEachPageOnce) {
                         "FileName=SCAN0004\r\n");
     ASSERT_NE(dialog, nullptr);
     std::string first(800, 'A');
-    QueuePage(0, first);
-    QueuePage(0, std::string(800, 'B'));
+    QueuePage(kStatusPage, first);
+    QueuePage(kStatusPage, std::string(800, 'B'));
     run.step = [&] { PressScan(dialog); };
     int callsBefore = driver_.CallCount();
     {
@@ -212,14 +212,14 @@ TEST_F(ScanRunFaults, StopBetweenDocumentsReleasesEachPageOnce) {
     }
     ASSERT_EQ(run.Runs(), 1);
     std::string calls = driver_.CallSequence();
-    EXPECT_EQ(driver_.CountCalls(11), 1) << calls;
-    EXPECT_EQ(driver_.CountCalls(18), 1) << calls;
-    EXPECT_EQ(driver_.CountCalls(19), 1) << calls;
+    EXPECT_EQ(driver_.CountCalls(kOrdScanPage), 1) << calls;
+    EXPECT_EQ(driver_.CountCalls(kOrdReleasePage), 1) << calls;
+    EXPECT_EQ(driver_.CountCalls(kOrdAbortScan), 1) << calls;
     // The page was released before Stop: abort and close follow, no release.
-    EXPECT_GT(CallIndex(19, 0), CallIndex(18, 0)) << calls;
+    EXPECT_GT(CallIndex(kOrdAbortScan, 0), CallIndex(kOrdReleasePage, 0)) << calls;
     EXPECT_EQ(calls.substr(calls.size() - 5), "19 12") << calls;
     EXPECT_GT(driver_.CallCount(), callsBefore);
-    EXPECT_EQ(Read(dir_.File("SCAN0004.MIL")).substr(2048), first);
+    EXPECT_EQ(Read(dir_.File("SCAN0004.MIL")).substr(kCalsHeaderBytes), first);
     EXPECT_EQ(Host().NotifyCalls, 1);
     EXPECT_EQ(Close(), 0);
 }
@@ -236,7 +236,7 @@ TEST_F(ScanRunFaults, CloseBoxAndCancelAreRefusedDuringARunAndAskTheHostAfterIt)
         HWND dialog = Start("AutoName=OFF\r\nFileName=RUN\r\n");
         ASSERT_NE(dialog, nullptr);
         DeleteFileA(dir_.File("RUN.MIL").c_str());
-        QueuePage(0, std::string(64, 'r'));
+        QueuePage(kStatusPage, std::string(64, 'r'));
         auto proc = reinterpret_cast<DLGPROC>(GetWindowLongPtrA(dialog, DWLP_DLGPROC));
         ASSERT_NE(proc, nullptr);
         INT_PTR during = -1;
@@ -263,7 +263,7 @@ TEST_F(ScanRunFaults, CloseBoxAndCancelAreRefusedDuringARunAndAskTheHostAfterIt)
             << "the close box asked the host to close (WM_COMMAND 1030) while the run was under way: the "
                "refused WM_CLOSE (FALSE) falls through to the default dialog handling, which posts IDCANCEL, "
                "and the Cancel command does not refuse during a run";
-        EXPECT_EQ(Read(dir_.File("RUN.MIL")).substr(2048), std::string(64, 'r'));
+        EXPECT_EQ(Read(dir_.File("RUN.MIL")).substr(kCalsHeaderBytes), std::string(64, 'r'));
         frame_.Clear();
         // After the run the same action asks the host to close, once.
         if (way.closeBox) {
@@ -285,11 +285,11 @@ TEST_F(ScanRunFaults, RescanDeletesTheDriversPageFileAndContinueKeepsIt) {
     std::string secondBytes = "driver's own page file " + std::string(300, 'd');
     ASSERT_TRUE(WriteTextFile(firstFile, "stale scan"));
     ASSERT_TRUE(WriteTextFile(secondFile, secondBytes));
-    QueueDriverFile(5, firstFile);
-    QueueDriverFile(5, secondFile);
+    QueueDriverFile(kStatusSettingsChanged, firstFile);
+    QueueDriverFile(kStatusSettingsChanged, secondFile);
     DialogAnswerer dialogs;
-    dialogs.ExpectDialog("Warning", [](HWND d, void*) { PostMessageA(d, WM_COMMAND, 1048, 0); }, nullptr);  // Rescan
-    dialogs.ExpectDialog("Warning", [](HWND d, void*) { PostMessageA(d, WM_COMMAND, 1049, 0); }, nullptr);  // Continue
+    dialogs.ExpectDialog("Warning", [](HWND d, void*) { PostMessageA(d, WM_COMMAND, kCmdRescan, 0); }, nullptr);  // Rescan
+    dialogs.ExpectDialog("Warning", [](HWND d, void*) { PostMessageA(d, WM_COMMAND, kCmdContinue, 0); }, nullptr);  // Continue
     PressScan(dialog);
     EXPECT_EQ(dialogs.Count(), 2u);
     EXPECT_FALSE(FileExists(firstFile)) << "Rescan leaves the driver's page file behind";
@@ -323,8 +323,8 @@ TEST_F(ScanRunFaults, FullOrReadOnlyDiskLosesNoEarlierDocumentAndLeavesNoPartial
         HWND dialog = Start("Review=ON\r\nAutoName=OFF\r\nFileName=NEWPAGE\r\n", disk.WindowsPath());
         ASSERT_NE(dialog, nullptr);
         int notified = Host().NotifyCalls;
-        if (c.blocks) QueuePage(4, std::string(c.pageBytes / 2, 'p'));
-        QueuePage(0, std::string(c.blocks ? c.pageBytes / 2 : c.pageBytes, 'p'));
+        if (c.blocks) QueuePage(kStatusBlock, std::string(c.pageBytes / 2, 'p'));
+        QueuePage(kStatusPage, std::string(c.blocks ? c.pageBytes / 2 : c.pageBytes, 'p'));
         {
             DialogAnswerer boxes;
             boxes.ExpectBox("Host Scan", "", IDOK);
@@ -338,15 +338,15 @@ TEST_F(ScanRunFaults, FullOrReadOnlyDiskLosesNoEarlierDocumentAndLeavesNoPartial
         std::vector<std::string> left = Listing(disk.WindowsPath());
         EXPECT_EQ(left.size(), 1u) << Joined(left);
         // The run ended normally: the driver released the page and the dialog is idle.
-        EXPECT_EQ(driver_.CountCalls(18), 1);
-        EXPECT_EQ(ControlText(dialog, 10000), "&Scan");
+        EXPECT_EQ(driver_.CountCalls(kOrdReleasePage), 1);
+        EXPECT_EQ(ControlText(dialog, kCtlScan), "&Scan");
         // No page reached the disk: none is counted, notified or offered for review.
         EXPECT_EQ(Host().NotifyCalls, notified);
         EXPECT_TRUE(frame_.Seen(kReviewMessage).empty());
         EXPECT_EQ(Close(), 0);
         ResetDriver();
-        driver_.SetRasterType(1);
-        driver_.SetResult(22, 1);
+        driver_.SetRasterType(kRasterBilevel);
+        driver_.SetResult(kOrdRasterType, 1);
     }
 }
 
@@ -361,7 +361,7 @@ TEST_F(ScanRunFaults, AcceptProcGetsTheDocumentAndItsRefusalKeepsTheFile) {
         HWND dialog = Start("AcceptProc=CUSTOMPROC.DLL, OnAccept\r\nAutoName=OFF\r\nFileName=" + name + "\r\n");
         ASSERT_NE(dialog, nullptr);
         std::string page(64, static_cast<char>('0' + result));
-        QueuePage(0, page);
+        QueuePage(kStatusPage, page);
         PressScan(dialog);
         auto calls = ProcCalls();
         ASSERT_EQ(calls.size(), 1u);
@@ -370,7 +370,7 @@ TEST_F(ScanRunFaults, AcceptProcGetsTheDocumentAndItsRefusalKeepsTheFile) {
         EXPECT_STRCASEEQ(calls[0][1].c_str(), dir_.File("CUSTOMPROC.DLL").c_str());
         EXPECT_STRCASEEQ(calls[0][2].c_str(), dir_.File(name + ".MIL").c_str());
         EXPECT_EQ(calls[0][3], "0");  // no multipage document was opened
-        EXPECT_EQ(Read(dir_.File(name + ".MIL")).substr(2048), page);
+        EXPECT_EQ(Read(dir_.File(name + ".MIL")).substr(kCalsHeaderBytes), page);
         EXPECT_EQ(Close(), 0);
     }
 }
@@ -386,15 +386,15 @@ TEST_F(ScanRunFaults, ScanProcGetsTheParameterListAndItsRefusalGivesNoPage) {
         HWND dialog = Start("ScanProc=CUSTOMPROC.DLL, OnScan\r\nAcceptProc=CUSTOMPROC.DLL, OnAccept\r\n"
                             "AutoName=OFF\r\nFileName=" + name + "\r\n");
         ASSERT_NE(dialog, nullptr);
-        int scansBefore = driver_.CountCalls(11), releasesBefore = driver_.CountCalls(18);
-        if (result) QueuePage(0, std::string(64, 's'));
+        int scansBefore = driver_.CountCalls(kOrdScanPage), releasesBefore = driver_.CountCalls(kOrdReleasePage);
+        if (result) QueuePage(kStatusPage, std::string(64, 's'));
         PressScan(dialog);
         auto calls = ProcCalls();
         ASSERT_GE(calls.size(), 1u);
         ASSERT_EQ(calls[0].size(), 3u);
         EXPECT_EQ(calls[0][0], "OnScan");
         // The address of the list the driver's prepare entry has just filled.
-        int prepare = CallIndex(20, driver_.CountCalls(20) - 1);
+        int prepare = CallIndex(kOrdPreparePage, driver_.CountCalls(kOrdPreparePage) - 1);
         TdcCall call{};
         ASSERT_TRUE(driver_.GetCall(prepare, &call));
         EXPECT_EQ(strtoul(calls[0][2].c_str(), nullptr, 16), call.Args[0]) << calls[0][2];
@@ -402,14 +402,14 @@ TEST_F(ScanRunFaults, ScanProcGetsTheParameterListAndItsRefusalGivesNoPage) {
         if (result) {
             ASSERT_EQ(calls.size(), 2u);
             EXPECT_EQ(calls[1][0], "OnAccept");
-            EXPECT_EQ(driver_.CountCalls(11), scansBefore + 1);
-            EXPECT_EQ(Read(dir_.File(name + ".MIL")).substr(2048), std::string(64, 's'));
+            EXPECT_EQ(driver_.CountCalls(kOrdScanPage), scansBefore + 1);
+            EXPECT_EQ(Read(dir_.File(name + ".MIL")).substr(kCalsHeaderBytes), std::string(64, 's'));
         } else {
             // A refusal is no page: the scan entry is not asked, nothing is accepted, no file.
             EXPECT_EQ(calls.size(), 1u) << "a refused request reached the accept step";
-            EXPECT_EQ(driver_.CountCalls(11), scansBefore);
-            EXPECT_EQ(driver_.CountCalls(18), releasesBefore + 1);
-            EXPECT_GT(CallIndex(18, releasesBefore), prepare);
+            EXPECT_EQ(driver_.CountCalls(kOrdScanPage), scansBefore);
+            EXPECT_EQ(driver_.CountCalls(kOrdReleasePage), releasesBefore + 1);
+            EXPECT_GT(CallIndex(kOrdReleasePage, releasesBefore), prepare);
             EXPECT_FALSE(FileExists(dir_.File(name + ".MIL")));
             EXPECT_FALSE(FileExists(dir_.File("mpscan.tmp")));
             EXPECT_EQ(Host().NotifyCalls, 1) << "the host was told of a page that was refused";
@@ -427,16 +427,16 @@ TEST_F(ScanRunFaults, RejectProcRunsWhenTheOpenPageIsRejectedAndTheBlockFileGoes
     ASSERT_TRUE(WriteTextFile(dir_.File("KEEP.MIL"), "earlier document"));
     HWND dialog = Start("RejectProc=CUSTOMPROC.DLL, OnReject\r\nAutoName=OFF\r\nFileName=KEEP\r\n");
     ASSERT_NE(dialog, nullptr);
-    QueuePage(4, std::string(1000, 'a'));
-    QueuePage(0, std::string(500, 'b'));
+    QueuePage(kStatusBlock, std::string(1000, 'a'));
+    QueuePage(kStatusPage, std::string(500, 'b'));
     InRun run;
     ASSERT_TRUE(run.Ok());
     bool blockFileBefore = false;
     int releasesBefore = -1;
     run.step = [&] {
         blockFileBefore = FileExists(dir_.File("SCN.TMP"));
-        releasesBefore = driver_.CountCalls(18);
-        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(10010, 1), 0);
+        releasesBefore = driver_.CountCalls(kOrdReleasePage);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlDriverControl, 1), 0);
     };
     DialogAnswerer dialogs;
     StepOnActivation trigger("Save As", &run);
@@ -449,7 +449,7 @@ TEST_F(ScanRunFaults, RejectProcRunsWhenTheOpenPageIsRejectedAndTheBlockFileGoes
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0][0], "OnReject");
     EXPECT_FALSE(FileExists(dir_.File("SCN.TMP"))) << "the rejected page's block file stayed";
-    EXPECT_GT(driver_.CountCalls(18), releasesBefore);
+    EXPECT_GT(driver_.CountCalls(kOrdReleasePage), releasesBefore);
     EXPECT_EQ(Read(dir_.File("KEEP.MIL")), "earlier document");
     EXPECT_EQ(Close(), 0);
 }
@@ -480,13 +480,13 @@ TEST_F(ScanRunFaults, ClosingCallWithTheKeepFileFormatPlacesOnlyAWrittenTemporar
         HWND dialog = Start("AutoName=OFF\r\nFileName=" + name + "\r\n", "", false, "-2");
         ASSERT_NE(dialog, nullptr);
         std::string page(1000, 'k');
-        QueuePage(4, page.substr(0, 600));
-        QueuePage(0, page.substr(600));
+        QueuePage(kStatusBlock, page.substr(0, 600));
+        QueuePage(kStatusPage, page.substr(600));
         PressScan(dialog);
-        std::string target = dir_.File(ControlText(dialog, 10006));
+        std::string target = dir_.File(ControlText(dialog, kCtlFileName));
         std::string saved = Read(target);
-        ASSERT_EQ(saved.size(), 2048u + page.size()) << target;
-        EXPECT_EQ(saved.substr(2048), page);
+        ASSERT_EQ(saved.size(), kCalsHeaderBytes + page.size()) << target;
+        EXPECT_EQ(saved.substr(kCalsHeaderBytes), page);
         if (c.targetGone) { ASSERT_TRUE(DeleteFileA(target.c_str())); }
         if (c.outsideTempFile) { ASSERT_TRUE(WriteTextFile(dir_.File("SCAN.TMP"), "written outside")); }
         int showsBefore = Host().ShowMivoraCalls;
@@ -528,17 +528,17 @@ void BlockTargetAndRescan(HWND warning, void* context) {
     GetDlgItemTextA(b->scanDialog, 10006, name, sizeof name);
     b->target = b->directory + "\\" + name;
     CreateDirectoryA(b->target.c_str(), nullptr);
-    PostMessageA(warning, WM_COMMAND, 1048, 0);
+    PostMessageA(warning, WM_COMMAND, kCmdRescan, 0);
 }
 
 TEST_F(ScanRunFaults, ADocumentThatCannotReachItsTargetIsKeptAndSetAside) {
     HWND dialog = Start("Multipage=ON\r\nAutoName=OFF\r\nFileName=MULTI\r\n");
     ASSERT_NE(dialog, nullptr);
-    ASSERT_EQ(IsDlgButtonChecked(dialog, 10019), BST_CHECKED);
+    ASSERT_EQ(IsDlgButtonChecked(dialog, kCtlMultipage), BST_CHECKED);
     std::string page(640, 'm');
-    QueuePage(0, page);
-    QueuePage(5, std::string(64, 'x'));  // settings changed: the warning runs the step, then Rescan
-    QueuePage(7, std::string());         // the driver ends the document
+    QueuePage(kStatusPage, page);
+    QueuePage(kStatusSettingsChanged, std::string(64, 'x'));  // settings changed: the warning runs the step, then Rescan
+    QueuePage(kStatusEndOfDocument, std::string());         // the driver ends the document
     Blocker blocker{dialog, dir_.Path(), ""};
     {
         DialogAnswerer dialogs;
@@ -557,9 +557,9 @@ TEST_F(ScanRunFaults, ADocumentThatCannotReachItsTargetIsKeptAndSetAside) {
     // The next document: the earlier one moves aside, named in the log.
     dialog = Start("Multipage=OFF\r\nAutoName=OFF\r\nFileName=NEXT\r\n");
     ASSERT_NE(dialog, nullptr);
-    QueuePage(0, std::string(64, 'n'));
+    QueuePage(kStatusPage, std::string(64, 'n'));
     PressScan(dialog);
-    EXPECT_EQ(Read(dir_.File("NEXT.MIL")).substr(2048), std::string(64, 'n'));
+    EXPECT_EQ(Read(dir_.File("NEXT.MIL")).substr(kCalsHeaderBytes), std::string(64, 'n'));
     EXPECT_FALSE(FileExists(work));
     std::string aside;
     if (!kept.empty())
@@ -648,7 +648,7 @@ TEST_F(ScanRunFaults, DriverStatusOutsideTheTableIsAFailedRequest) {
                             "TemplateValues=0004\r\nFileName=SCAN0004\r\n");
         ASSERT_NE(dialog, nullptr);
         std::string first(64, 'f');
-        QueuePage(0, first);
+        QueuePage(kStatusPage, first);
         for (int i = 0; i < 4; ++i) QueuePage(status, std::string(64, 'x'));
         {
             DialogAnswerer boxes;
@@ -656,18 +656,18 @@ TEST_F(ScanRunFaults, DriverStatusOutsideTheTableIsAFailedRequest) {
             PressScan(dialog);
             EXPECT_EQ(boxes.Count(), 1u);
         }
-        EXPECT_EQ(driver_.CountCalls(11), 2) << driver_.CallSequence();
-        EXPECT_EQ(driver_.CountCalls(18), 2) << driver_.CallSequence();
+        EXPECT_EQ(driver_.CountCalls(kOrdScanPage), 2) << driver_.CallSequence();
+        EXPECT_EQ(driver_.CountCalls(kOrdReleasePage), 2) << driver_.CallSequence();
         std::vector<std::string> errors = ErrorLinesOf(Log());
         ASSERT_EQ(errors.size(), 1u) << Log();
         EXPECT_NE(errors[0].find("status " + std::to_string(status) + ","), std::string::npos) << errors[0];
-        EXPECT_EQ(Read(dir_.File("SCAN0004.MIL")).substr(2048), first);
+        EXPECT_EQ(Read(dir_.File("SCAN0004.MIL")).substr(kCalsHeaderBytes), first);
         EXPECT_FALSE(FileExists(dir_.File("SCAN0005.MIL")));
         EXPECT_EQ(Close(), 0);
         DeleteFileA(dir_.File("SCAN0004.MIL").c_str());
         ResetDriver();
-        driver_.SetRasterType(1);
-        driver_.SetResult(22, 1);
+        driver_.SetRasterType(kRasterBilevel);
+        driver_.SetResult(kOrdRasterType, 1);
     }
 }
 
@@ -691,10 +691,10 @@ TEST_F(ScanRunFaults, BatchOntoAFullDiskStopsAtTheFirstPageNotSaved) {
         for (int i = 0; i < 6; ++i) {
             std::string bytes(pageBytes, static_cast<char>('a' + i));
             if (c.blocks) {
-                QueuePage(4, bytes.substr(0, pageBytes / 2));
-                QueuePage(0, bytes.substr(pageBytes / 2));
+                QueuePage(kStatusBlock, bytes.substr(0, pageBytes / 2));
+                QueuePage(kStatusPage, bytes.substr(pageBytes / 2));
             } else {
-                QueuePage(0, bytes);
+                QueuePage(kStatusPage, bytes);
             }
         }
         int scansPerPage = c.blocks ? 2 : 1;
@@ -709,27 +709,27 @@ TEST_F(ScanRunFaults, BatchOntoAFullDiskStopsAtTheFirstPageNotSaved) {
             EXPECT_NE(text.find("page 3;"), std::string::npos) << text;
             EXPECT_NE(Upper(text).find(Upper(disk.File("SCAN0005.MIL"))), std::string::npos) << text;
         }
-        EXPECT_EQ(Read(disk.File("SCAN0004.MIL")).substr(2048), std::string(pageBytes, 'a'));
-        EXPECT_EQ(Read(disk.File("SCAN0005.MIL")).substr(2048), std::string(pageBytes, 'b'));
+        EXPECT_EQ(Read(disk.File("SCAN0004.MIL")).substr(kCalsHeaderBytes), std::string(pageBytes, 'a'));
+        EXPECT_EQ(Read(disk.File("SCAN0005.MIL")).substr(kCalsHeaderBytes), std::string(pageBytes, 'b'));
         std::vector<std::string> left = Listing(disk.WindowsPath());
         EXPECT_EQ(left.size(), 2u) << Joined(left);
         // The third page ended the run: nothing requested after it; the driver let go.
-        EXPECT_EQ(driver_.CountCalls(11), 3 * scansPerPage) << driver_.CallSequence();
-        EXPECT_EQ(driver_.CountCalls(18), 3) << driver_.CallSequence();
+        EXPECT_EQ(driver_.CountCalls(kOrdScanPage), 3 * scansPerPage) << driver_.CallSequence();
+        EXPECT_EQ(driver_.CountCalls(kOrdReleasePage), 3) << driver_.CallSequence();
         // Stopped once, the scanner closed last.
         std::string calls = driver_.CallSequence();
-        EXPECT_EQ(driver_.CountCalls(19), 1) << calls;
-        EXPECT_GT(CallIndex(19, 0), CallIndex(11, 3 * scansPerPage - 1)) << calls;
-        EXPECT_EQ(CallIndex(12, 0), driver_.CallCount() - 1) << calls;
+        EXPECT_EQ(driver_.CountCalls(kOrdAbortScan), 1) << calls;
+        EXPECT_GT(CallIndex(kOrdAbortScan, 0), CallIndex(kOrdScanPage, 3 * scansPerPage - 1)) << calls;
+        EXPECT_EQ(CallIndex(kOrdCloseScanner, 0), driver_.CallCount() - 1) << calls;
         EXPECT_EQ(Host().NotifyCalls, notified + 2);
         std::vector<std::string> errors = ErrorLinesOf(Log());
         ASSERT_EQ(errors.size(), 1u) << Log();
         EXPECT_NE(errors[0].find("The disk is full."), std::string::npos) << errors[0];
-        EXPECT_EQ(ControlText(dialog, 10000), "&Scan");
+        EXPECT_EQ(ControlText(dialog, kCtlScan), "&Scan");
         EXPECT_EQ(Close(), 0);
         ResetDriver();
-        driver_.SetRasterType(1);
-        driver_.SetResult(22, 1);
+        driver_.SetRasterType(kRasterBilevel);
+        driver_.SetResult(kOrdRasterType, 1);
     }
 }
 
@@ -748,14 +748,14 @@ TEST_F(ScanRunFaults, AnAbandonedBlockPageLeavesNoBlockFile) {
         SCOPED_TRACE(c.name);
         HWND dialog = Start("Multipage=ON\r\nAutoName=OFF\r\nFileName=BLOCKS\r\nReview=OFF\r\n");
         ASSERT_NE(dialog, nullptr);
-        QueuePage(0, std::string(640, 'f'));
-        QueuePage(4, std::string(320, 'a'));
+        QueuePage(kStatusPage, std::string(640, 'f'));
+        QueuePage(kStatusBlock, std::string(320, 'a'));
         QueuePage(c.finalStatus, std::string(320, 'b'));
-        if (c.finalStatus == 5) QueuePage(7, std::string());
+        if (c.finalStatus == 5) QueuePage(kStatusEndOfDocument, std::string());
         {
             DialogAnswerer dialogs;
             if (c.finalStatus == 5)
-                dialogs.ExpectDialog("Warning", [](HWND d, void*) { PostMessageA(d, WM_COMMAND, 1048, 0); }, nullptr);
+                dialogs.ExpectDialog("Warning", [](HWND d, void*) { PostMessageA(d, WM_COMMAND, kCmdRescan, 0); }, nullptr);
             PressScan(dialog);
             EXPECT_EQ(dialogs.Pending(), 0u);
         }
@@ -766,8 +766,8 @@ TEST_F(ScanRunFaults, AnAbandonedBlockPageLeavesNoBlockFile) {
         EXPECT_EQ(Close(), 0);
         DeleteFileA(dir_.File("BLOCKS.TIF").c_str());
         ResetDriver();
-        driver_.SetRasterType(1);
-        driver_.SetResult(22, 1);
+        driver_.SetRasterType(kRasterBilevel);
+        driver_.SetResult(kOrdRasterType, 1);
     }
 }
 
@@ -786,7 +786,7 @@ void HoldAndContinue(HWND warning, void* context) {
     auto* h = static_cast<Holder*>(context);
     h->handle = CreateFileA(h->path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                             h->create ? CREATE_NEW : OPEN_EXISTING, 0, nullptr);
-    PostMessageA(warning, WM_COMMAND, 1049, 0);  // Continue: the page is kept
+    PostMessageA(warning, WM_COMMAND, kCmdContinue, 0);  // Continue: the page is kept
 }
 
 // A page that cannot join its multipage document is kept under a name that tells what
@@ -810,9 +810,9 @@ TEST_F(ScanRunFaults, APageKeptApartIsNamedAndReportedAlikeForEveryFormat) {
         HWND dialog = Start(std::string(c.ini) + "Multipage=ON\r\nAutoName=OFF\r\nFileName=APART\r\nReview=OFF\r\n",
                             "", c.imageIgnore, c.format);
         ASSERT_NE(dialog, nullptr);
-        QueuePage(0, std::string(640, 'a'));
-        QueuePage(5, std::string(640, 'b'));  // the Warning holds the file, then Continue
-        QueuePage(7, std::string());
+        QueuePage(kStatusPage, std::string(640, 'a'));
+        QueuePage(kStatusSettingsChanged, std::string(640, 'b'));  // the Warning holds the file, then Continue
+        QueuePage(kStatusEndOfDocument, std::string());
         Holder holder{dir_.File(c.held), c.create};
         std::string text;
         {
@@ -846,8 +846,8 @@ TEST_F(ScanRunFaults, APageKeptApartIsNamedAndReportedAlikeForEveryFormat) {
         for (const std::string& name : Listing(dir_.Path()))
             if (Upper(name) != "HOST.INI") DeleteFileA(dir_.File(name).c_str());
         ResetDriver();
-        driver_.SetRasterType(1);
-        driver_.SetResult(22, 1);
+        driver_.SetRasterType(kRasterBilevel);
+        driver_.SetResult(kOrdRasterType, 1);
     }
 }
 

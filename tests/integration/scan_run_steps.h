@@ -10,8 +10,6 @@
 namespace testsupport {
 
 inline constexpr UINT kStepMessage = WM_APP + 17;
-inline constexpr UINT kReviewMessage = 2224;
-inline constexpr WPARAM kHostCloseCommand = 1030;
 
 // Runs a step inside the module's message pump: a message posted to this
 // message-only window is dispatched there while the run is under way.

@@ -32,11 +32,11 @@ TEST_F(ScanRun, OnePageWithAutoNameBecomesOneFileAndTheNameMovesOn) {
     HWND dialog = Start("AutoName=ON\r\nFileTemplate=SCAN####\r\nTemplateValues=0004\r\nFileName=SCAN0004\r\n");
     ASSERT_NE(dialog, nullptr);
     std::string page(800, '\x55');
-    QueuePage(0, page);
+    QueuePage(kStatusPage, page);
     PressScan(dialog);
     std::string file = Read("SCAN0004.MIL");
-    ASSERT_EQ(file.size(), 2048u + 800u);
-    EXPECT_EQ(file.substr(2048), page);
+    ASSERT_EQ(file.size(), kCalsHeaderBytes + 800u);
+    EXPECT_EQ(file.substr(kCalsHeaderBytes), page);
     EXPECT_EQ(file.substr(1024, 23), "rpelcnt: 000064, 000100");
     EXPECT_FALSE(FileExists(dir_.File("mpscan.tmp")));
     HST_Record host = Host();
@@ -45,7 +45,7 @@ TEST_F(ScanRun, OnePageWithAutoNameBecomesOneFileAndTheNameMovesOn) {
     EXPECT_EQ(IniValue("FileName"), "scan0005");
     EXPECT_EQ(IniValue("TemplateValues"), "0005");
     char name[64];
-    GetDlgItemTextA(dialog, 10006, name, sizeof name);
+    GetDlgItemTextA(dialog, kCtlFileName, name, sizeof name);
     EXPECT_STREQ(name, "scan0005.MIL");
     // The driver was asked for a page, released it and the run ended.
     std::string calls = driver_.CallSequence();
@@ -67,13 +67,13 @@ TEST_F(ScanRun, ADialogAfterARunThatDiedNamesTheNextPage) {
     std::string version(2048, '\0');
     mod_.GetCurrentScanVersion(&version[0]);
     std::string page(800, '\x33');
-    QueuePage(0, page);
+    QueuePage(kStatusPage, page);
     {
         DialogAnswerer none;  // an existing target would bring Save As: it must not come
         PressScan(dialog);
         EXPECT_EQ(none.Count(), 0u);
     }
-    EXPECT_EQ(Read("SCAN0007.MIL").substr(2048), page);
+    EXPECT_EQ(Read("SCAN0007.MIL").substr(kCalsHeaderBytes), page);
     EXPECT_EQ(Read("SCAN0004.MIL"), "an earlier document");
     EXPECT_EQ(IniValue("FileName"), "scan0008");
     EXPECT_EQ(IniValue("TemplateValues"), "0008");
@@ -84,7 +84,7 @@ TEST_F(ScanRun, BatchMakesOneDocumentPerPageUntilTheFeederIsEmpty) {
     HWND dialog = Start("AutoName=ON\r\nBatchScan=ON\r\nFileTemplate=SCAN####\r\nTemplateValues=0004\r\n"
                         "FileName=SCAN0004\r\n");
     ASSERT_NE(dialog, nullptr);
-    for (int i = 0; i < 3; ++i) QueuePage(0, std::string(80, static_cast<char>('a' + i)));
+    for (int i = 0; i < 3; ++i) QueuePage(kStatusPage, std::string(80, static_cast<char>('a' + i)));
     DialogAnswerer boxes;
     boxes.ExpectBox("Out of Paper", "Continue Scanning?", IDCANCEL);
     PressScan(dialog);
@@ -94,7 +94,7 @@ TEST_F(ScanRun, BatchMakesOneDocumentPerPageUntilTheFeederIsEmpty) {
     for (int i = 0; i < 3; ++i) {
         std::string name = "SCAN000" + std::to_string(4 + i) + ".MIL";
         SCOPED_TRACE(name);
-        EXPECT_EQ(Read(name).substr(2048), std::string(80, static_cast<char>('a' + i)));
+        EXPECT_EQ(Read(name).substr(kCalsHeaderBytes), std::string(80, static_cast<char>('a' + i)));
     }
     EXPECT_FALSE(FileExists(dir_.File("SCAN0007.MIL")));
     EXPECT_EQ(Host().NotifyCalls, 3);  // three documents; the empty feeder is none
@@ -108,13 +108,13 @@ TEST_F(ScanRun, PageInBlocksGetsOneHeaderWithTheTotal) {
     HWND dialog = Start("AutoName=OFF\r\nFileName=BLOCKS\r\n");
     ASSERT_NE(dialog, nullptr);
     std::string a(1000, 'a'), b(2000, 'b'), c(500, 'c');
-    QueuePage(4, a);
-    QueuePage(4, b);
-    QueuePage(0, c);
+    QueuePage(kStatusBlock, a);
+    QueuePage(kStatusBlock, b);
+    QueuePage(kStatusPage, c);
     PressScan(dialog);
     std::string file = Read("BLOCKS.MIL");
-    ASSERT_EQ(file.size(), 2048u + 3500u);
-    EXPECT_EQ(file.substr(2048), a + b + c);
+    ASSERT_EQ(file.size(), kCalsHeaderBytes + 3500u);
+    EXPECT_EQ(file.substr(kCalsHeaderBytes), a + b + c);
     EXPECT_FALSE(FileExists(dir_.File("SCN.TMP")));
     EXPECT_EQ(Close(), 0);
     EXPECT_STRCASEEQ(result_.TempFileName, dir_.File("SCAN.TMP").c_str());
@@ -126,10 +126,10 @@ TEST_F(ScanRun, ReviewOnlyWhileTheDialogIsVisible) {
         HWND dialog = Start("AutoName=OFF\r\nReview=ON\r\nFileName=PAGE" + std::to_string(visible) + "\r\n");
         ASSERT_NE(dialog, nullptr);
         if (!visible) mod_.SetScanParameter(300, "INVISIBLE");
-        QueuePage(0, std::string(64, 'r'));
+        QueuePage(kStatusPage, std::string(64, 'r'));
         frame_.Clear();
         PressScan(dialog);
-        auto review = frame_.Seen(2224);
+        auto review = frame_.Seen(kReviewMessage);
         ASSERT_EQ(review.size(), visible ? 1u : 0u);
         if (visible) {
             EXPECT_STRCASEEQ(reinterpret_cast<const char*>(review[0].lParam),
@@ -143,21 +143,21 @@ TEST_F(ScanRun, ReviewOnlyWhileTheDialogIsVisible) {
 TEST_F(ScanRun, RememberedDriverValueTravels) {
     HWND dialog = Start("AutoName=OFF\r\nFileName=P\r\n");
     ASSERT_NE(dialog, nullptr);
-    QueuePage(0, std::string(64, 'x'), kPageInMemory, 2500);
+    QueuePage(kStatusPage, std::string(64, 'x'), kKindInMemory, 2500);
     PressScan(dialog);
     PressScan(dialog);  // no page this time: the list still goes out
     DriverParameter list[kDriverParameterCount];
     ASSERT_GT(driver_.GetParameterList(20, list, sizeof list), 0);
-    EXPECT_EQ(list[0].Id, kParamPreviousValue);
+    EXPECT_EQ(list[0].Id, kParamIdPreviousValue);
     EXPECT_EQ(list[0].Value, 2500);
     for (int i = 1; i < kDriverParameterCount; ++i) ASSERT_EQ(list[i].Id, 0) << i;
     // In batch mode the entry's value is 0, whatever was remembered.
-    SendDlgItemMessageA(dialog, 10005, BM_CLICK, 0, 0);
+    SendDlgItemMessageA(dialog, kCtlBatchScan, BM_CLICK, 0, 0);
     DialogAnswerer boxes;
     boxes.ExpectBox("Out of Paper", "Continue Scanning?", IDCANCEL);
     PressScan(dialog);
     ASSERT_GT(driver_.GetParameterList(20, list, sizeof list), 0);
-    EXPECT_EQ(list[0].Id, kParamPreviousValue);
+    EXPECT_EQ(list[0].Id, kParamIdPreviousValue);
     EXPECT_EQ(list[0].Value, 0);
     EXPECT_EQ(Close(), 0);
 }
@@ -165,14 +165,14 @@ TEST_F(ScanRun, RememberedDriverValueTravels) {
 TEST_F(ScanRun, ChangedSettingsRescanAndContinue) {
     HWND dialog = Start("AutoName=OFF\r\nFileName=CHANGED\r\n");
     ASSERT_NE(dialog, nullptr);
-    QueuePage(5, std::string(64, '1'));  // settings changed: Rescan
-    QueuePage(5, std::string(64, '2'));  // again: Continue keeps this page
+    QueuePage(kStatusSettingsChanged, std::string(64, '1'));  // settings changed: Rescan
+    QueuePage(kStatusSettingsChanged, std::string(64, '2'));  // again: Continue keeps this page
     DialogAnswerer dialogs;
-    dialogs.ExpectDialog("Warning", [](HWND d, void*) { PostMessageA(d, WM_COMMAND, 1048, 0); }, nullptr);
-    dialogs.ExpectDialog("Warning", [](HWND d, void*) { PostMessageA(d, WM_COMMAND, 1049, 0); }, nullptr);
+    dialogs.ExpectDialog("Warning", [](HWND d, void*) { PostMessageA(d, WM_COMMAND, kCmdRescan, 0); }, nullptr);
+    dialogs.ExpectDialog("Warning", [](HWND d, void*) { PostMessageA(d, WM_COMMAND, kCmdContinue, 0); }, nullptr);
     PressScan(dialog);
     EXPECT_EQ(dialogs.Count(), 2u);
-    EXPECT_EQ(Read("CHANGED.MIL").substr(2048), std::string(64, '2'));
+    EXPECT_EQ(Read("CHANGED.MIL").substr(kCalsHeaderBytes), std::string(64, '2'));
     EXPECT_EQ(Close(), 0);
 }
 
@@ -180,14 +180,14 @@ TEST_F(ScanRun, ExistingDocumentIsReplacedOnlyWithConsent) {
     WriteTextFile(dir_.File("KEEP.MIL"), "earlier document");
     HWND dialog = Start("AutoName=OFF\r\nFileName=KEEP\r\n");
     ASSERT_NE(dialog, nullptr);
-    QueuePage(0, std::string(64, 'n'));
+    QueuePage(kStatusPage, std::string(64, 'n'));
     DialogAnswerer dialogs;
     dialogs.ExpectFileDialog("Save As", dir_.File("OTHER.MIL"), -1, IDOK);
     PressScan(dialog);
     EXPECT_EQ(Read("KEEP.MIL"), "earlier document");
-    EXPECT_EQ(Read("OTHER.MIL").substr(2048), std::string(64, 'n'));
+    EXPECT_EQ(Read("OTHER.MIL").substr(kCalsHeaderBytes), std::string(64, 'n'));
     char shown[64];
-    GetDlgItemTextA(dialog, 10006, shown, sizeof shown);
+    GetDlgItemTextA(dialog, kCtlFileName, shown, sizeof shown);
     EXPECT_STREQ(shown, "OTHER.MIL");
     EXPECT_EQ(Close(), 0);
 }
@@ -203,7 +203,7 @@ TEST_F(ScanRun, SaveAsOnAnExistingDocumentAsksOnceBeforeReplacingIt) {
         HWND dialog = Start("AutoName=OFF\r\nFileName=KEEP\r\n");
         ASSERT_NE(dialog, nullptr);
         std::string page(64, 'n');
-        QueuePage(0, page);
+        QueuePage(kStatusPage, page);
         {
             DialogAnswerer dialogs;
             dialogs.ExpectFileDialog("Save As", dir_.File("KEEP.MIL"), -1, IDOK);
@@ -218,7 +218,7 @@ TEST_F(ScanRun, SaveAsOnAnExistingDocumentAsksOnceBeforeReplacingIt) {
             EXPECT_EQ(after, earlier);
         } else {
             ASSERT_EQ(after.size(), 2048 + page.size());
-            EXPECT_EQ(after.substr(2048), page);
+            EXPECT_EQ(after.substr(kCalsHeaderBytes), page);
         }
         EXPECT_EQ(Close(), 0);
     }
@@ -235,7 +235,7 @@ TEST_F(ScanRun, FailedRequestsAndStatusCodes) {
     }
     // The scanner cannot be opened: no page, no crash.
     EXPECT_EQ(Close(), 0);
-    driver_.SetResult(10, 0);
+    driver_.SetResult(kOrdOpenScanner, 0);
     dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
     PressScan(dialog);
@@ -269,8 +269,8 @@ TEST_F(ScanRun, MultipageGathersThePagesOfARunUntilTheDriverEndsTheDocument) {
                             (std::string(ignore) == "ON" ? "1001" : "1") +
                             "\r\nAutoName=OFF\r\nMultipage=ON\r\nReview=OFF\r\nFileName=BOOK" + ignore + "\r\n");
         ASSERT_NE(dialog, nullptr);
-        for (int i = 0; i < 5; ++i) QueuePage(0, std::string(64 * (i + 1), static_cast<char>('A' + i)));
-        QueuePage(7, std::string(8, 'z'));  // the driver ends the document
+        for (int i = 0; i < 5; ++i) QueuePage(kStatusPage, std::string(64 * (i + 1), static_cast<char>('A' + i)));
+        QueuePage(kStatusEndOfDocument, std::string(8, 'z'));  // the driver ends the document
         DialogAnswerer boxes;  // no "Out of Paper": status 7 ends it
         PressScan(dialog);
         std::string doc = Read(std::string("BOOK") + ignore + ".TIF");

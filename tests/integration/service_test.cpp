@@ -44,9 +44,9 @@ TEST_F(Service, OpeningCallShowsTheDialogAndTheDriverSeesEveryField) {
     EXPECT_EQ(driver_.CallSequence().substr(0, 4), "13 9");
 
     // Ordinal 13 gets the record's address and ScannerType.
-    EXPECT_EQ(driver_.Text(13), "TST1");
+    EXPECT_EQ(driver_.Text(kOrdLoadSettings), "TST1");
     std::string bytes(sizeof(ScanSettings), '\0');
-    ASSERT_EQ(driver_.GetSettingsCopy(13, &bytes[0], static_cast<int32_t>(bytes.size())),
+    ASSERT_EQ(driver_.GetSettingsCopy(kOrdLoadSettings, &bytes[0], static_cast<int32_t>(bytes.size())),
               static_cast<int32_t>(bytes.size()));
     auto text = [&](size_t at) { return std::string(bytes.c_str() + at); };
     auto word = [&](size_t at) { int32_t v; memcpy(&v, bytes.data() + at, 4); return v; };
@@ -93,7 +93,7 @@ protected:
         ScanResultRecord result;
         std::string bytes(sizeof(ScanSettings), '\0');
         if (mod_.OnScan(&result, driver_.Module(), nullptr) != 1 ||
-            driver_.GetSettingsCopy(13, &bytes[0], static_cast<int32_t>(bytes.size())) !=
+            driver_.GetSettingsCopy(kOrdLoadSettings, &bytes[0], static_cast<int32_t>(bytes.size())) !=
                 static_cast<int32_t>(bytes.size()))
             return std::string();
         return bytes;
@@ -218,7 +218,7 @@ TEST_F(Service, DefaultSavePathIsTheModulesFolderSplitByTheHost) {
     ScanResultRecord result;
     ASSERT_EQ(mod_.OnScan(&result, driver_.Module(), nullptr), 1);
     std::string bytes(sizeof(ScanSettings), '\0');
-    ASSERT_EQ(driver_.GetSettingsCopy(13, &bytes[0], static_cast<int32_t>(bytes.size())),
+    ASSERT_EQ(driver_.GetSettingsCopy(kOrdLoadSettings, &bytes[0], static_cast<int32_t>(bytes.size())),
               static_cast<int32_t>(bytes.size()));
     EXPECT_STRCASEEQ(bytes.c_str() + offsetof(ScanSettings, SavePath), folder.c_str());
     std::vector<char> log(static_cast<size_t>(HST_FileOperations(nullptr, 0)) + 1);
@@ -268,11 +268,11 @@ TEST_F(Service, TemplateByNumberThenByScannerType) {
         ASSERT_EQ(mod_.OnScan(&result, driver_.Module(), nullptr), 1);
         HWND dialog = FindScanDialog(frame_.Handle());
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(GetDlgItem(dialog, 10002) != nullptr, c.options);
-        EXPECT_EQ(GetDlgItem(dialog, 10004) != nullptr, c.browse);
+        EXPECT_EQ(GetDlgItem(dialog, kCtlScanOptions) != nullptr, c.options);
+        EXPECT_EQ(GetDlgItem(dialog, kCtlBrowse) != nullptr, c.browse);
         // The hook sees the template's name with WM_INITDIALOG.
         TdcMessage init{};
-        for (int i = 0; driver_.GetHookMessage(17, i, &init) && init.Message != WM_INITDIALOG; ++i) {}
+        for (int i = 0; driver_.GetHookMessage(kOrdDialogHook, i, &init) && init.Message != WM_INITDIALOG; ++i) {}
         ASSERT_EQ(init.Message, static_cast<uint32_t>(WM_INITDIALOG));
         EXPECT_STREQ(reinterpret_cast<const char*>(static_cast<uintptr_t>(init.LParam)), c.name);
         EXPECT_EQ(Close(&result), 0);
@@ -320,12 +320,12 @@ TEST_F(Service, DriverLackingAnOrdinalIsRefused) {
 
 TEST_F(Service, DriverSettingsLoadFailureGivesCode5WithoutABox) {
     ASSERT_EQ(Open(), 0);
-    driver_.SetResult(13, 0);
+    driver_.SetResult(kOrdLoadSettings, 0);
     DialogAnswerer boxes;  // any box fails the test
     ScanResultRecord result;
     EXPECT_EQ(mod_.OnScan(&result, driver_.Module(), nullptr), 5);
     EXPECT_EQ(FindScanDialog(frame_.Handle()), nullptr);
-    driver_.SetResult(13, 1);
+    driver_.SetResult(kOrdLoadSettings, 1);
     EXPECT_EQ(mod_.OnScan(&result, driver_.Module(), nullptr), 1);
     EXPECT_EQ(Close(&result), 0);
 }
@@ -461,7 +461,7 @@ TEST_F(Service, VersionTextsFromTheDriverOrUnknown) {
     std::string seq = driver_.CallSequence();
     EXPECT_NE(seq.find("10 24 12"), std::string::npos) << seq;
 
-    driver_.SetResult(10, 0);
+    driver_.SetResult(kOrdOpenScanner, 0);
     buffer.assign(2048, 'X');
     EXPECT_EQ(mod_.GetCurrentScanVersion(&buffer[0]), 0);
     EXPECT_STREQ(buffer.c_str(), "Unknown");
