@@ -47,7 +47,7 @@ protected:
     HWND Start(const std::string& ini) {
         WriteIni(ini + "SavePath=" + dir_.Path() + "\r\n");
         HWND dialog = OpenDialog();
-        if (dialog) mod_.SetScanParameter(300, "VISIBLE");
+        if (dialog) mod_.SetScanParameter(kParamVisibility, "VISIBLE");
         return dialog;
     }
     void PressScan(HWND dialog) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlScan, BN_CLICKED), 0); }
@@ -149,7 +149,7 @@ TEST_F(ExternalFormats, ClosingHandOverConvertsWithRotationAndMirror) {
     QueueG4(im, g4);
     PressScan(dialog);
     ASSERT_TRUE(FileExists(dir_.File("HAND.TIF")));
-    SetInitialParameters(kInitShowHost, 1);
+    SetInitialParameters(kWordShowHost, 1);
     int showsBefore = Host().ShowMivoraCalls;
     EXPECT_EQ(Close(), 1);
     EXPECT_EQ(result_.RasterFormat, 1);
@@ -170,7 +170,7 @@ TEST_F(ExternalFormats, ClosingHandOverConvertsWithRotationAndMirror) {
     EXPECT_NE(info.out.find("Orientation: row 0 lhs, col 0 top"), std::string::npos) << info.out;
     HST_Record host = Host();
     EXPECT_EQ(host.ShowMivoraCalls, showsBefore + 1);
-    EXPECT_EQ(host.ShowMivoraLast, 6);
+    EXPECT_EQ(host.ShowMivoraLast, kShowHostValue);
     EXPECT_EQ(mod_.GetInitialParamaters(), nullptr) << "the copy is released";
 }
 

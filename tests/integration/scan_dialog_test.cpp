@@ -167,7 +167,7 @@ TEST_F(ScanDialog, TypedFileNameIsTakenOverOnLeavingTheField) {
     SetDlgItemTextA(dialog, kCtlFileName, "D:\\NEW\\SHEET3.TIF");
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlFileName, EN_KILLFOCUS), 0);
     char value[300];
-    ASSERT_EQ(mod_.GetScanParameter(342, value), 0);
+    ASSERT_EQ(mod_.GetScanParameter(kParamSavePath, value), 0);
     EXPECT_STREQ(value, "c:\\old");  // the path control is refilled only by its own triggers
     // Scan saves the options: the typed name and extension were taken over.
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlScan, BN_CLICKED), 0);
@@ -181,7 +181,7 @@ TEST_F(ScanDialog, LongFileNameIsRefusedWithBox92) {
     UseRasterType(kRasterBilevel);
     HWND dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
-    ASSERT_EQ(mod_.SetScanParameter(341, "C:\\OUT\\ABCDEFGHIJ.MIL"), 0);
+    ASSERT_EQ(mod_.SetScanParameter(kParamFileName, "C:\\OUT\\ABCDEFGHIJ.MIL"), 0);
     DialogAnswerer boxes;
     boxes.ExpectBox("Host Scan", "File C:\\OUT\\ABCDEFGHIJ.MIL cannot be opened for output.", IDOK);
     EXPECT_EQ(SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlScan, BN_CLICKED), 0), FALSE);

@@ -481,7 +481,7 @@ TEST_F(ScanParameters, TemplateAndValuesAreCopiedIntoTheSettings) {
 TEST_F(ScanParameters, VisibilityHidesAndShowsTheDialogAndReadsBackTheFlag) {
     ASSERT_NE(ShowDialog(), nullptr);
     // Never offered to the driver, even one that claims every request for it.
-    driver_.AnswerParameter(300, "DRIVER", kTdcAnswerGet | kTdcAnswerSet);
+    driver_.AnswerParameter(kParamVisibility, "DRIVER", kTdcAnswerGet | kTdcAnswerSet);
     EXPECT_FALSE(IsWindowVisible(dialog_));
     EXPECT_EQ(Get(kParamVisibility).text, "INVISIBLE");  // the flag starts at 1
     struct Step { const char* value; int32_t result; bool visible; const char* reads; } steps[] = {
@@ -501,7 +501,7 @@ TEST_F(ScanParameters, VisibilityHidesAndShowsTheDialogAndReadsBackTheFlag) {
         EXPECT_EQ(got.text, s.reads);
     }
     char kept[64] = "";
-    driver_.GetParameterText(300, kept, sizeof kept);
+    driver_.GetParameterText(kParamVisibility, kept, sizeof kept);
     EXPECT_STREQ(kept, "DRIVER");
 }
 
@@ -620,7 +620,7 @@ TEST_F(ScanParameters, DriverThatHandlesAnIdentifierAnswersForIt) {
 TEST_F(ScanParameters, CheckBoxSetComparesWithTheDriversReading) {
     ASSERT_NE(ShowDialog(), nullptr);
     // The driver reads 325 as ON but leaves setting it to the module.
-    driver_.AnswerParameter(325, "ON", kTdcAnswerGet);
+    driver_.AnswerParameter(kParamCheck1, "ON", kTdcAnswerGet);
     ASSERT_FALSE(Checked(kCtlCheck1));
     int mark = Mark();
     EXPECT_EQ(Set(kParamCheck1, "ON"), 0);

@@ -364,25 +364,25 @@ TEST_F(Service, CancelAsksTheHostAndTheClosingCallFillsTheResult) {
 
 // The host's block with texts allocated by its memory manager.
 uint32_t* HostBlock(bool showHost, bool closeFrame) {
-    auto* block = static_cast<uint32_t*>(RMM_CallocName(1, 72, "host", 1));
+    auto* block = static_cast<uint32_t*>(RMM_CallocName(1, kInitialWords * 4, "host", 1));
     auto text = [](const char* t) {
         char* p = static_cast<char*>(RMM_CallocName(1, 64, "host", 2));
         memcpy(p, t, strlen(t) + 1);
         return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
     };
-    block[3] = closeFrame;
-    block[4] = text("C:\\INIT");
-    block[5] = text("INIT0001");
-    block[6] = text("Host Fax");
+    block[kWordCloseFrame] = closeFrame;
+    block[kWordSavePath] = text("C:\\INIT");
+    block[kWordFileName] = text("INIT0001");
+    block[kWordFormatName] = text("Host Fax");
     block[9] = 0x12345678;
-    block[17] = showHost;
+    block[kWordShowHost] = showHost;
     return block;
 }
 
 TEST_F(Service, InitialParametersAreCopiedOwnedAndReleased) {
     ASSERT_EQ(Open(), 0);
     uint32_t* block = HostBlock(true, true);
-    uint32_t words[18];
+    uint32_t words[kInitialWords];
     memcpy(words, block, sizeof words);
     EXPECT_EQ(mod_.SetInitialParamaters(block), 0);
     uint32_t* copy = mod_.GetInitialParamaters();
@@ -400,7 +400,7 @@ TEST_F(Service, InitialParametersAreCopiedOwnedAndReleased) {
     HST_Record host;
     HST_GetRecord(&host);
     EXPECT_EQ(host.ShowMivoraCalls, 1);
-    EXPECT_EQ(host.ShowMivoraLast, 6);
+    EXPECT_EQ(host.ShowMivoraLast, kShowHostValue);
     auto closes = frame_.Seen(WM_CLOSE);
     ASSERT_EQ(closes.size(), 1u);
     EXPECT_EQ(closes[0].wParam, 1u);

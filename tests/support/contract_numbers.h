@@ -71,6 +71,15 @@ inline constexpr int32_t kErrAutoName = 8;
 inline constexpr int32_t kErrSave = 9;
 inline constexpr int32_t kErrCustomProc = 10;
 
+// InitialParameters: the host's block of 32-bit words, and the words the module reads.
+inline constexpr int kInitialWords = 18;
+inline constexpr int kWordCloseFrame = 3;
+inline constexpr int kWordSavePath = 4;
+inline constexpr int kWordFileName = 5;
+inline constexpr int kWordFormatName = 6;
+inline constexpr int kWordShowHost = 17;
+inline constexpr int32_t kShowHostValue = 6;  // what the closing call passes COM_UI_ShowMivora
+
 // The host frame window's messages.
 inline constexpr unsigned kHostCloseCommand = 1030;  // WM_COMMAND: the scan dialog asks to be closed
 inline constexpr unsigned kReviewMessage = 2224;      // a document offered for review

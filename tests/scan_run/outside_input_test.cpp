@@ -23,7 +23,7 @@ protected:
         WriteIni("AutoName=OFF\r\nFileName=PAGE\r\nReview=OFF\r\nSavePath=" + save_ +
                  "\r\nImageIgnore=ON\r\nBilevelFormat=1000\r\nBilevelSaveExt=MIL\r\n");
         HWND dialog = OpenDialog();
-        if (dialog) mod_.SetScanParameter(300, "VISIBLE");
+        if (dialog) mod_.SetScanParameter(kParamVisibility, "VISIBLE");
         return dialog;
     }
     std::string save_ = dir_.File("SAVE");
@@ -51,7 +51,7 @@ TEST_F(OutsideInput, FileNameWithAFolderOrDriveIsRefusedAndPagesStayInTheSavePat
         SCOPED_TRACE(c.value);
         // A refused set reports -1 only: any box, during the set or the scan, fails the test.
         DialogAnswerer boxes;
-        EXPECT_EQ(mod_.SetScanParameter(341, c.value), -1);
+        EXPECT_EQ(mod_.SetScanParameter(kParamFileName, c.value), -1);
         EXPECT_EQ(boxes.Count(), 0u);
         char text[260] = "";
         GetDlgItemTextA(dialog, kCtlFileName, text, sizeof text);
@@ -69,7 +69,7 @@ TEST_F(OutsideInput, FileNameWithAFolderOrDriveIsRefusedAndPagesStayInTheSavePat
         for (const char* ext : {"", ".", ".MIL"}) EXPECT_FALSE(FileExists(c.wouldBe + ext)) << c.wouldBe << ext;
     }
     // A full path names its folder, as a chosen save path does.
-    EXPECT_EQ(mod_.SetScanParameter(341, (save_ + "\\NEXT.MIL").c_str()), 0);
+    EXPECT_EQ(mod_.SetScanParameter(kParamFileName, (save_ + "\\NEXT.MIL").c_str()), 0);
     EXPECT_EQ(Close(), 0);
 }
 
