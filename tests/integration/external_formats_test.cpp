@@ -98,7 +98,7 @@ TEST_F(ExternalFormats, SaveAsTypeChoiceDecidesNameAndFormat) {
     ASSERT_NE(dialog, nullptr);
     DialogAnswerer dialogs;
     // The G4 type, and the name as the user types it after the type change.
-    dialogs.ExpectFileDialog("Save As", "SCAN0001.TIF", 1, IDOK);
+    dialogs.ExpectFileDialog(kText38SaveAs, "SCAN0001.TIF", 1, IDOK);
     PressScan(dialog);
     std::string seen;
     for (const DialogRecord& r : dialogs.Records())
@@ -106,8 +106,8 @@ TEST_F(ExternalFormats, SaveAsTypeChoiceDecidesNameAndFormat) {
     SCOPED_TRACE("dialogs: " + seen);
     ASSERT_GE(dialogs.Count(), 1u);
     const DialogRecord& saveAs = dialogs.Record(0);
-    EXPECT_EQ(saveAs.caption, "Save As");
-    EXPECT_EQ(saveAs.fileTypes, (std::vector<std::string>{"CALS Type I MIL", "TIFF LSB - CCITT G4"}));
+    EXPECT_EQ(saveAs.caption, kText38SaveAs);
+    EXPECT_EQ(saveAs.fileTypes, (std::vector<std::string>{kText250Cals, kText252TiffG4}));
     EXPECT_EQ(saveAs.initialFileType, 0);
     EXPECT_NE(saveAs.initialFileName.find("SCAN0001.MIL"), std::string::npos) << saveAs.initialFileName;
     EXPECT_EQ(Read("SCAN0001.MIL"), "earlier document") << "the existing document was overwritten";
@@ -118,7 +118,7 @@ TEST_F(ExternalFormats, SaveAsTypeChoiceDecidesNameAndFormat) {
     std::string err;
     EXPECT_EQ(NativeDecode(dir_.File("SCAN0001.TIF"), false, &err), NetpbmOf(im)) << err;
     EXPECT_EQ(Close(), 0);
-    EXPECT_EQ(result_.RasterFormat, 1001);
+    EXPECT_EQ(result_.RasterFormat, kFormatTiffG4);
 }
 
 TEST_F(ExternalFormats, CancelledSaveAsWritesNothing) {
@@ -126,7 +126,7 @@ TEST_F(ExternalFormats, CancelledSaveAsWritesNothing) {
     HWND dialog = StartOverExistingDocument(&im);
     ASSERT_NE(dialog, nullptr);
     DialogAnswerer dialogs;
-    dialogs.ExpectFileDialog("Save As", "SCAN0001.TIF", -1, IDCANCEL);
+    dialogs.ExpectFileDialog(kText38SaveAs, "SCAN0001.TIF", -1, IDCANCEL);
     // Whatever the module reports about the cancelled save, it is a message box.
     PressScan(dialog);
     for (size_t i = 1; i < dialogs.Count(); ++i)
@@ -134,7 +134,7 @@ TEST_F(ExternalFormats, CancelledSaveAsWritesNothing) {
     EXPECT_EQ(Read("SCAN0001.MIL"), "earlier document");
     EXPECT_FALSE(FileExists(dir_.File("SCAN0001.TIF")));
     EXPECT_EQ(Close(), 0);
-    EXPECT_EQ(result_.RasterFormat, 1000);  // no type was picked
+    EXPECT_EQ(result_.RasterFormat, kFormatCals);  // no type was picked
 }
 
 // The closing call hands the page on: the target becomes a host G4 TIFF whose

@@ -48,7 +48,7 @@ protected:
         GetDlgItemTextA(options, kOptTemplateValues, text, sizeof text);
         v->values = text;
         v->valuesLimit = SendDlgItemMessageA(options, kOptTemplateValues, EM_GETLIMITTEXT, 0, 0);
-        for (int id = 10013; id <= 10016; ++id)
+        for (int id = kOptRotation0; id <= kOptRotation90; ++id)
             if (IsDlgButtonChecked(options, id)) v->rotation = id;
         if (v->pick >= 0) SendMessageA(list, CB_SETCURSEL, v->pick, 0);
         if (v->act) v->act(options, v);
@@ -68,9 +68,9 @@ TEST_F(ScanOptions, ShowsTheSettingsAndCancelChangesNothing) {
     ASSERT_NE(dialog, nullptr);
     Visit v;
     v.act = [](HWND options, Visit*) {
-        Click(options, 10016);  // 90 degrees
-        Click(options, 10018);
-        Click(options, 10009);
+        Click(options, kOptRotation90);  // 90 degrees
+        Click(options, kOptInvert);
+        Click(options, kOptAutoName);
         SetDlgItemTextA(options, kOptFileTemplate, "X#");
         Click(options, IDCANCEL);
     };
@@ -89,12 +89,12 @@ TEST_F(ScanOptions, ShowsTheSettingsAndCancelChangesNothing) {
     EXPECT_EQ(v.tmpl, "SCAN###");
     EXPECT_EQ(v.values, "042");
     EXPECT_EQ(v.valuesLimit, 3);
-    EXPECT_EQ(v.rotation, 10015);
+    EXPECT_EQ(v.rotation, kOptRotation180);
     // Cancel: nothing changed.
-    EXPECT_EQ(Param(376), "180");
-    EXPECT_EQ(Param(362), "OFF");
-    EXPECT_EQ(Param(380), "ON");
-    EXPECT_EQ(Param(381), "SCAN###");
+    EXPECT_EQ(Param(kParamRotation), "180");
+    EXPECT_EQ(Param(kParamInvert), "OFF");
+    EXPECT_EQ(Param(kParamAutoName), "ON");
+    EXPECT_EQ(Param(kParamFileTemplate), "SCAN###");
     EXPECT_EQ(IniValue("Mirror"), "ON");
     EXPECT_TRUE(IsWindow(dialog));
     EXPECT_EQ(Close(), 0);
@@ -127,8 +127,8 @@ TEST_F(ScanOptions, AcceptWithAutoNameOffSavesAndReportsANewTemplate) {
     Visit v;
     v.pick = 1;
     v.act = [](HWND options, Visit*) {
-        Click(options, 10014);  // 270 degrees
-        Click(options, 10017);
+        Click(options, kOptRotation270);  // 270 degrees
+        Click(options, kOptMirror);
         SetDlgItemTextA(options, kOptTemplateValues, "77");
         Click(options, IDOK);
     };
@@ -140,7 +140,7 @@ TEST_F(ScanOptions, AcceptWithAutoNameOffSavesAndReportsANewTemplate) {
     EXPECT_EQ(IniValue("Mirror"), "ON");
     EXPECT_EQ(IniValue("TemplateValues"), "77");
     EXPECT_EQ(driver_.CountCalls(kOrdSaveSettings), saves + 1);
-    EXPECT_EQ(Param(376), "270");
+    EXPECT_EQ(Param(kParamRotation), "270");
     EXPECT_EQ(Close(), 0);
 }
 
@@ -163,8 +163,8 @@ TEST_F(ScanOptions, AcceptWithAutoNameOnWritesNothing) {
     EXPECT_EQ(IniValue("AutoName"), "ON");
     EXPECT_EQ(driver_.CountCalls(kOrdSaveSettings), saves);
     // The check lower-cases the name parts it takes over.
-    EXPECT_EQ(Param(381), "doc##");
-    EXPECT_EQ(Param(382), "12");
+    EXPECT_EQ(Param(kParamFileTemplate), "doc##");
+    EXPECT_EQ(Param(kParamTemplateValues), "12");
     char name[64];
     GetDlgItemTextA(dialog, kCtlFileName, name, sizeof name);
     EXPECT_EQ(std::string(name).substr(0, 5), "doc12");

@@ -41,10 +41,11 @@ TEST_F(ScanDialog, ControlsShowTheSettings) {
     CharLowerA(&path[0]);
     std::string shown = Text(dialog, kCtlSavePath);
     // The path is lower case, shortened from the left when it is too wide.
-    EXPECT_TRUE(shown == path || (shown.rfind("...\\", 0) == 0 && path.size() > 4 &&
-                                  path.compare(path.size() - (shown.size() - 3), std::string::npos, shown.substr(3)) == 0))
+    EXPECT_TRUE(shown == path ||
+                (shown.rfind("...\\", 0) == 0 && path.size() > 4 &&
+                 path.compare(path.size() - (shown.size() - 3), std::string::npos, shown.substr(3)) == 0))
         << shown;
-    EXPECT_EQ(Text(dialog, kCtlFormat), "CALS Type I MIL");
+    EXPECT_EQ(Text(dialog, kCtlFormat), kText250Cals);
     EXPECT_EQ(SendDlgItemMessageA(dialog, kCtlFormat, CB_GETCOUNT, 0, 0), 2);  // the bilevel formats
     EXPECT_TRUE(IsDlgButtonChecked(dialog, kCtlBatchScan));
     EXPECT_FALSE(IsDlgButtonChecked(dialog, kCtlMultipage));
@@ -52,9 +53,11 @@ TEST_F(ScanDialog, ControlsShowTheSettings) {
     EXPECT_FALSE(IsDlgButtonChecked(dialog, kCtlAutoDespeckle));
     EXPECT_TRUE(IsDlgButtonChecked(dialog, kCtlReview));
     // Idle: Scan, file controls and Cancel on; the run-only button and OK off.
-    EXPECT_EQ(Text(dialog, kCtlScan), "&Scan");
-    for (int id : {10000, 10006, 10008, 10005, 10019, IDCANCEL, 10002, 10004}) EXPECT_TRUE(Enabled(dialog, id)) << id;
-    for (int id : {10001, IDOK}) EXPECT_FALSE(Enabled(dialog, id)) << id;
+    EXPECT_EQ(Text(dialog, kCtlScan), kText7Scan);
+    for (int id :
+         {kCtlScan, kCtlFileName, kCtlFormat, kCtlBatchScan, kCtlMultipage, IDCANCEL, kCtlScanOptions, kCtlBrowse})
+        EXPECT_TRUE(Enabled(dialog, id)) << id;
+    for (int id : {kCtlRunButton, IDOK}) EXPECT_FALSE(Enabled(dialog, id)) << id;
     EXPECT_EQ(Close(), 0);
 }
 
@@ -70,8 +73,10 @@ TEST_F(ScanDialog, AutoNameBuildsTheNameFromTheTemplate) {
 
 TEST_F(ScanDialog, HostDialogIdentifiers) {
     struct Case { const char* type; int scan, options; } cases[] = {
-        {"VSC8", 1186, 1187}, {"VSC6", 1186, 1187}, {"VSCS", 1186, 1187}, {"vscs", 1186, 1187},
-        {"VSC5", 1188, 1189}, {"VS", 1179, 1179}, {"VSCX", 1179, 1179},
+        {"VSC8", kHostDialogScan, kHostDialogOptions},   {"VSC6", kHostDialogScan, kHostDialogOptions},
+        {"VSCS", kHostDialogScan, kHostDialogOptions},   {"vscs", kHostDialogScan, kHostDialogOptions},
+        {"VSC5", kHostDialogScan5, kHostDialogOptions5}, {"VS", kHostDialogOther, kHostDialogOther},
+        {"VSCX", kHostDialogOther, kHostDialogOther},
     };
     ASSERT_EQ(Open(), 0);
     for (const Case& c : cases) {
@@ -88,7 +93,7 @@ TEST_F(ScanDialog, HostDialogIdentifiers) {
             static_cast<Seen*>(ctx)->id = r.DialogId;
             PostMessageA(options, WM_COMMAND, IDCANCEL, 0);
         }, &seen);
-        Click(dialog, 10002);
+        Click(dialog, kCtlScanOptions);
         EXPECT_EQ(seen.id, c.options);
         EXPECT_EQ(DialogId(), c.scan);  // restored after Scan Options
         EXPECT_EQ(Close(), 0);
@@ -100,7 +105,7 @@ TEST_F(ScanDialog, CheckBoxesSetTheirSwitches) {
     HWND dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
     char value[16];
-    struct Case { int control, parameter; } cases[] = {{10005, 330}, {1061, 405}};
+    struct Case { int control, parameter; } cases[] = {{kCtlBatchScan, kParamBatchScan}, {kCtlReview, kParamReview}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.control);
         ASSERT_EQ(mod_.GetScanParameter(c.parameter, value), 0);
@@ -119,13 +124,13 @@ TEST_F(ScanDialog, DespeckleBoxIsOnlyForBilevelPages) {
     UseRasterType(kRasterGray);
     HWND dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_FALSE(Enabled(dialog, 1060));
+    EXPECT_FALSE(Enabled(dialog, kCtlAutoDespeckle));
     EXPECT_TRUE(IsDlgButtonChecked(dialog, kCtlAutoDespeckle));  // the setting stays for the next bilevel page
     for (int32_t type : {1, 2, 1}) {
         SCOPED_TRACE(type);
         UseRasterType(type);
         SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlDriverControl, CBN_SELCHANGE), 0);
-        EXPECT_EQ(Enabled(dialog, 1060), type == 1);
+        EXPECT_EQ(Enabled(dialog, kCtlAutoDespeckle), type == 1);
     }
     EXPECT_EQ(Close(), 0);
 }
@@ -135,14 +140,14 @@ TEST_F(ScanDialog, MultipageBoxLocksTheFormatOnG4) {
     UseRasterType(kRasterBilevel);
     HWND dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
-    ASSERT_EQ(Text(dialog, kCtlFormat), "CALS Type I MIL");
+    ASSERT_EQ(Text(dialog, kCtlFormat), kText250Cals);
     SendDlgItemMessageA(dialog, kCtlMultipage, BM_CLICK, 0, 0);
-    EXPECT_FALSE(Enabled(dialog, 10008));
-    EXPECT_EQ(Text(dialog, kCtlFormat), "TIFF LSB - CCITT G4");
+    EXPECT_FALSE(Enabled(dialog, kCtlFormat));
+    EXPECT_EQ(Text(dialog, kCtlFormat), kText252TiffG4);
     EXPECT_EQ(Text(dialog, kCtlFileName), "PAGE01.TIF");
     SendDlgItemMessageA(dialog, kCtlMultipage, BM_CLICK, 0, 0);
-    EXPECT_TRUE(Enabled(dialog, 10008));
-    EXPECT_EQ(Text(dialog, kCtlFormat), "TIFF LSB - CCITT G4");  // clearing the box keeps the format
+    EXPECT_TRUE(Enabled(dialog, kCtlFormat));
+    EXPECT_EQ(Text(dialog, kCtlFormat), kText252TiffG4);  // clearing the box keeps the format
     EXPECT_EQ(Close(), 0);
 }
 
@@ -156,7 +161,7 @@ TEST_F(ScanDialog, FormatChoiceChangesTheExtension) {
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlFormat, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
     EXPECT_EQ(Text(dialog, kCtlFileName), "PAGE01.TIF");
     EXPECT_EQ(Close(), 0);
-    EXPECT_EQ(result_.RasterFormat, 1001);
+    EXPECT_EQ(result_.RasterFormat, kFormatTiffG4);
 }
 
 TEST_F(ScanDialog, TypedFileNameIsTakenOverOnLeavingTheField) {
@@ -261,17 +266,17 @@ TEST_F(ScanDialog, BrowseSetsPathNameAndExtension) {
     std::string chosen = dir_.File("OUT\\PAGE7.TIF");
     dialogs.ExpectFileDialog("Browse", chosen, 1);  // the second type: TIFF LSB - CCITT G4
     (void)seen;
-    Click(dialog, 10004);
+    Click(dialog, kCtlBrowse);
     ASSERT_EQ(dialogs.Count(), 1u);
     EXPECT_EQ(dialogs.Record(0).owner, dialog);
     ASSERT_EQ(dialogs.Record(0).fileTypes.size(), 2u);
-    EXPECT_EQ(dialogs.Record(0).fileTypes[0], "CALS Type I MIL");
+    EXPECT_EQ(dialogs.Record(0).fileTypes[0], kText250Cals);
     EXPECT_EQ(IniValue("SavePath"), dir_.File("OUT"));
     EXPECT_EQ(IniValue("FileName"), "PAGE7");
     EXPECT_EQ(Text(dialog, kCtlFileName), "PAGE7.TIF");
-    EXPECT_EQ(Text(dialog, kCtlFormat), "TIFF LSB - CCITT G4");
+    EXPECT_EQ(Text(dialog, kCtlFormat), kText252TiffG4);
     EXPECT_EQ(Close(), 0);
-    EXPECT_EQ(result_.RasterFormat, 1001);
+    EXPECT_EQ(result_.RasterFormat, kFormatTiffG4);
 }
 
 }  // namespace

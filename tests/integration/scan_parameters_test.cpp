@@ -106,8 +106,12 @@ struct CheckBoxCase {
     int32_t ScanSettings::*field;  // the setting the dialog keeps in step, or none
 };
 const CheckBoxCase kCheckBoxes[] = {
-    {325, 1024, nullptr}, {326, 1023, nullptr},          {327, 1053, nullptr},
-    {361, 1051, nullptr}, {404, 10019, &ScanSettings::Multipage}, {405, 1061, &ScanSettings::Review},
+    {kParamCheck1, kCtlCheck1, nullptr},
+    {kParamCheck2, kCtlCheck2, nullptr},
+    {kParamCheck3, kCtlCheck3, nullptr},
+    {kParamCheck4, kCtlCheck4, nullptr},
+    {kParamMultipage, kCtlMultipage, &ScanSettings::Multipage},
+    {kParamReview, kCtlReview, &ScanSettings::Review},
 };
 
 TEST_F(ScanParameters, CheckBoxFollowsTheWordAndNotifiesAsAClick) {
@@ -152,7 +156,7 @@ TEST_F(ScanParameters, LowerCaseOnWhileMarkedSendsNothingAndToggleInverts) {
     EXPECT_TRUE(Notes(mark).empty());
     EXPECT_EQ(Set(kParamCheck1, "TOGGLE"), 0);
     EXPECT_FALSE(Checked(kCtlCheck1));
-    EXPECT_EQ(Notes(mark), std::vector<uint32_t>{Command(1024, BN_CLICKED)});
+    EXPECT_EQ(Notes(mark), std::vector<uint32_t>{Command(kCtlCheck1, BN_CLICKED)});
 }
 
 TEST_F(ScanParameters, CheckBoxStateIsReadFromTheControlOrFromItsSetting) {
@@ -177,20 +181,21 @@ TEST_F(ScanParameters, CheckBoxStateIsReadFromTheControlOrFromItsSetting) {
 
 TEST_F(ScanParameters, MultipageSelectsGroup4AndLocksTheFormatList) {
     ASSERT_NE(ShowDialog(), nullptr);
-    ASSERT_EQ(Selection(kCtlFormat), "CALS Type I MIL");
+    ASSERT_EQ(Selection(kCtlFormat), kText250Cals);
     int mark = Mark();
     EXPECT_EQ(Set(kParamMultipage, "ON"), 0);
     // The click, then the format the dialog sets for multipage documents.
-    EXPECT_EQ(Notes(mark), (std::vector<uint32_t>{Command(10019, BN_CLICKED), Command(10008, CBN_SELCHANGE)}));
-    EXPECT_EQ(Selection(kCtlFormat), "TIFF LSB - CCITT G4");
-    EXPECT_EQ(live_->CurrentRasterFormat, 1001);
+    EXPECT_EQ(Notes(mark),
+              (std::vector<uint32_t>{Command(kCtlMultipage, BN_CLICKED), Command(kCtlFormat, CBN_SELCHANGE)}));
+    EXPECT_EQ(Selection(kCtlFormat), kText252TiffG4);
+    EXPECT_EQ(live_->CurrentRasterFormat, kFormatTiffG4);
     EXPECT_FALSE(IsWindowEnabled(Item(kCtlFormat)));
     // A disabled list refuses the set.
     EXPECT_EQ(Set(kParamFormat, "CALS"), -1);
-    EXPECT_EQ(Selection(kCtlFormat), "TIFF LSB - CCITT G4");
+    EXPECT_EQ(Selection(kCtlFormat), kText252TiffG4);
     EXPECT_EQ(Set(kParamMultipage, "OFF"), 0);
     EXPECT_TRUE(IsWindowEnabled(Item(kCtlFormat)));
-    EXPECT_EQ(Selection(kCtlFormat), "TIFF LSB - CCITT G4");
+    EXPECT_EQ(Selection(kCtlFormat), kText252TiffG4);
     EXPECT_EQ(IniValue("Multipage"), "OFF");  // nothing is saved
 }
 
@@ -220,7 +225,9 @@ TEST_F(ScanParameters, BatchScanSwitchSetsTheSettingAndTheMarkWithoutNotifying) 
 
 TEST_F(ScanParameters, SwitchesWithoutControlInvertTheirSetting) {
     struct Case { int32_t id; int32_t ScanSettings::*field; } cases[] = {
-        {362, &ScanSettings::Invert}, {363, &ScanSettings::Mirror}, {380, &ScanSettings::AutoName},
+        {kParamInvert, &ScanSettings::Invert},
+        {kParamMirror, &ScanSettings::Mirror},
+        {kParamAutoName, &ScanSettings::AutoName},
     };
     ASSERT_NE(ShowDialog(), nullptr);
     int mark = Mark();
@@ -245,7 +252,11 @@ struct ListCase {
     int32_t id;
     int control;
 };
-const ListCase kDriverLists[] = {{310, 1007}, {311, 1005}, {350, 10010}, {351, 1001}, {352, 1009}};
+const ListCase kDriverLists[] = {{kParamList1, kCtlList1},
+                                 {kParamList2, kCtlList2},
+                                 {kParamDriverControl, kCtlDriverControl},
+                                 {kParamList3, kCtlList3},
+                                 {kParamList4, kCtlList4}};
 
 TEST_F(ScanParameters, ListSelectsTheFirstItemBeginningWithTheText) {
     ASSERT_NE(ShowDialog(), nullptr);
@@ -299,7 +310,7 @@ TEST_F(ScanParameters, ItemListsJoinEveryItemWithCommas) {
 
 TEST_F(ScanParameters, FormatListSelectionRunsTheDialogsOwnHandling) {
     ASSERT_NE(ShowDialog(), nullptr);
-    ASSERT_EQ(Selection(kCtlFormat), "CALS Type I MIL");
+    ASSERT_EQ(Selection(kCtlFormat), kText250Cals);
     ASSERT_EQ(Text(kCtlFileName), "PAGE.MIL");
     Got all = Get(kParamItemsFormat);
     EXPECT_EQ(all.result, 0);
@@ -307,20 +318,20 @@ TEST_F(ScanParameters, FormatListSelectionRunsTheDialogsOwnHandling) {
 
     int mark = Mark();
     EXPECT_EQ(Set(kParamFormat, "tiff"), 0);
-    EXPECT_EQ(Notes(mark), std::vector<uint32_t>{Command(10008, CBN_SELCHANGE)});
-    EXPECT_EQ(Get(kParamFormat).text, "TIFF LSB - CCITT G4");
-    EXPECT_EQ(live_->CurrentRasterFormat, 1001);
-    EXPECT_EQ(live_->BilevelFormat, 1001);
+    EXPECT_EQ(Notes(mark), std::vector<uint32_t>{Command(kCtlFormat, CBN_SELCHANGE)});
+    EXPECT_EQ(Get(kParamFormat).text, kText252TiffG4);
+    EXPECT_EQ(live_->CurrentRasterFormat, kFormatTiffG4);
+    EXPECT_EQ(live_->BilevelFormat, kFormatTiffG4);
     EXPECT_STREQ(live_->CurrentSaveExt, "TIF");
     EXPECT_EQ(Text(kCtlFileName), "PAGE.TIF");
 
     mark = Mark();
     EXPECT_EQ(Set(kParamFormat, "JPEG"), -1);
     EXPECT_TRUE(Notes(mark).empty());
-    EXPECT_EQ(Selection(kCtlFormat), "TIFF LSB - CCITT G4");
-    EXPECT_EQ(live_->CurrentRasterFormat, 1001);
+    EXPECT_EQ(Selection(kCtlFormat), kText252TiffG4);
+    EXPECT_EQ(live_->CurrentRasterFormat, kFormatTiffG4);
     EXPECT_EQ(Set(kParamItemsFormat, "CALS"), -1);
-    EXPECT_EQ(Selection(kCtlFormat), "TIFF LSB - CCITT G4");
+    EXPECT_EQ(Selection(kCtlFormat), kText252TiffG4);
 }
 
 TEST_F(ScanParameters, ItemListOfTheHostFormats) {
@@ -344,11 +355,11 @@ TEST_F(ScanParameters, ItemListOfTheHostFormats) {
 
 TEST_F(ScanParameters, DriverListChangeRefreshesTheRasterTypeAndFormats) {
     ASSERT_NE(ShowDialog(), nullptr);
-    Fill(10010, {"Flatbed", "Feeder"});
+    Fill(kCtlDriverControl, {"Flatbed", "Feeder"});
     driver_.SetRasterType(kRasterGray);
     EXPECT_EQ(Set(kParamDriverControl, "feed"), 0);
     EXPECT_EQ(live_->CurrentRasterType, 2);
-    EXPECT_EQ(Get(kParamItemsFormat).text, "TIFF MSB - Grayscale");
+    EXPECT_EQ(Get(kParamItemsFormat).text, kText248TiffGray);
 }
 
 // ---- Radio pair, numbers, texts ----
@@ -357,9 +368,9 @@ TEST_F(ScanParameters, RadioPairMarksOneAndNotifiesFromIt) {
     ASSERT_NE(ShowDialog(), nullptr);
     EXPECT_EQ(Get(kParamRadioPair).result, -1);  // neither is marked
     struct Step { const char* value; int32_t result; bool manual, adaptive; int from; } steps[] = {
-        {"MANUAL", 0, true, false, 1025},
-        {"adaptive area", 0, false, true, 1026},
-        {"Manual", 0, true, false, 1025},
+        {"MANUAL", 0, true, false, kCtlManual},
+        {"adaptive area", 0, false, true, kCtlAdaptiveArea},
+        {"Manual", 0, true, false, kCtlManual},
         {"AUTO", -1, true, false, 0},
         {"ADAPTIVE", -1, true, false, 0},
     };
@@ -375,7 +386,13 @@ TEST_F(ScanParameters, RadioPairMarksOneAndNotifiesFromIt) {
 }
 
 TEST_F(ScanParameters, NumberFieldsHoldUnsignedNumbers) {
-    struct Case { int32_t id; int control; } cases[] = {{321, 1011}, {322, 1017}, {323, 1014}, {324, 1020}};
+    struct Case {
+        int32_t id;
+        int control;
+    } cases[] = {{kParamNumber1, kCtlNumber1},
+                 {kParamNumber2, kCtlNumber2},
+                 {kParamNumber3, kCtlNumber3},
+                 {kParamNumber4, kCtlNumber4}};
     struct Value { const char* set; const char* shown; const char* got; } values[] = {
         {"300", "300", "300"},
         {"  42", "42", "42"},
@@ -509,10 +526,12 @@ TEST_F(ScanParameters, VisibilityHidesAndShowsTheDialogAndReadsBackTheFlag) {
 
 TEST_F(ScanParameters, DisabledControlRefusesTheSetAndNothingChanges) {
     ASSERT_NE(ShowDialog(), nullptr);
-    Fill(1007, {"Letter", "Legal"});
+    Fill(kCtlList1, {"Letter", "Legal"});
     struct Case { int32_t id; int control; const char* value; } cases[] = {
-        {310, 1007, "Leg"}, {320, 1025, "MANUAL"}, {321, 1011, "5"},  {325, 1024, "ON"},
-        {330, 10005, "ON"}, {340, 10008, "TIFF"},  {404, 10019, "ON"}, {405, 1061, "TOGGLE"},
+        {kParamList1, kCtlList1, "Leg"},        {kParamRadioPair, kCtlManual, "MANUAL"},
+        {kParamNumber1, kCtlNumber1, "5"},      {kParamCheck1, kCtlCheck1, "ON"},
+        {kParamBatchScan, kCtlBatchScan, "ON"}, {kParamFormat, kCtlFormat, "TIFF"},
+        {kParamMultipage, kCtlMultipage, "ON"}, {kParamReview, kCtlReview, "TOGGLE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -547,8 +566,10 @@ TEST_F(ScanParameters, MissingControlsRefuseTheSetAndReadAsNothing) {
     ScanSettings before = *live_;
     int mark = Mark();
     struct Case { int32_t id; const char* value; } sets[] = {
-        {310, "Le"}, {311, "Le"}, {320, "MANUAL"}, {321, "5"}, {324, "5"}, {325, "ON"}, {327, "TOGGLE"},
-        {330, "ON"}, {340, "TIFF"}, {350, "F"}, {351, "F"}, {352, "F"}, {361, "ON"}, {404, "ON"}, {405, "OFF"},
+        {kParamList1, "Le"},    {kParamList2, "Le"},        {kParamRadioPair, "MANUAL"}, {kParamNumber1, "5"},
+        {kParamNumber4, "5"},   {kParamCheck1, "ON"},       {kParamCheck3, "TOGGLE"},    {kParamBatchScan, "ON"},
+        {kParamFormat, "TIFF"}, {kParamDriverControl, "F"}, {kParamList3, "F"},          {kParamList4, "F"},
+        {kParamCheck4, "ON"},   {kParamMultipage, "ON"},    {kParamReview, "OFF"},
     };
     for (const Case& c : sets) {
         SCOPED_TRACE(c.id);
@@ -559,7 +580,7 @@ TEST_F(ScanParameters, MissingControlsRefuseTheSetAndReadAsNothing) {
 
     EXPECT_EQ(Get(kParamList1).result, -1);  // no list, no selection
     EXPECT_EQ(Get(kParamRadioPair).result, -1);  // neither radio is marked
-    for (int32_t id : {10310, 10340, 10352}) {
+    for (int32_t id : {kParamItemsList1, kParamItemsFormat, kParamItemsList4}) {
         SCOPED_TRACE(id);
         Got got = Get(id);
         EXPECT_EQ(got.result, 0);
@@ -628,7 +649,7 @@ TEST_F(ScanParameters, CheckBoxSetComparesWithTheDriversReading) {
     EXPECT_TRUE(Notes(mark).empty());
     EXPECT_EQ(Set(kParamCheck1, "OFF"), 0);  // differs from the reading: the mark is inverted
     EXPECT_TRUE(Checked(kCtlCheck1));
-    EXPECT_EQ(Notes(mark), std::vector<uint32_t>{Command(1024, BN_CLICKED)});
+    EXPECT_EQ(Notes(mark), std::vector<uint32_t>{Command(kCtlCheck1, BN_CLICKED)});
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST_F(Service, OpeningCallShowsTheDialogAndTheDriverSeesEveryField) {
     EXPECT_EQ(text(258), "testdrv.dll");
     EXPECT_EQ(text(387), "TST1");
     EXPECT_EQ(text(663), "C:\\SCANS");
-    EXPECT_EQ(word(812), 1001);
+    EXPECT_EQ(word(812), kFormatTiffG4);
     EXPECT_EQ(word(820), 90);
     EXPECT_EQ(word(840), 0);
     EXPECT_EQ(text(977), "PAGE##");
@@ -79,7 +79,7 @@ TEST_F(Service, OpeningCallShowsTheDialogAndTheDriverSeesEveryField) {
     EXPECT_STREQ(caption, "TST1");
     HST_Record host;
     HST_GetRecord(&host);
-    EXPECT_EQ(host.DialogId, 1179);
+    EXPECT_EQ(host.DialogId, kHostDialogOther);
 
     EXPECT_EQ(Close(&result), 0);
     EXPECT_FALSE(IsWindow(dialog));
@@ -235,7 +235,8 @@ TEST_F(Service, OpeningWithANameTooLongForTheRecordFailsAndTouchesNoFile) {
     ASSERT_TRUE(CreateDirectoryA(longDir.c_str(), nullptr));
     std::string named = longDir + "\host.ini";
     std::string cut = named.substr(0, sizeof(ScanSettings::IniFileName) - 1);
-    const std::string namedBytes = "[Scan]\r\nSavePath=C:\\FROMLONG\r\n", cutBytes = "[Scan]\r\nSavePath=C:\\FROMCUT\r\n";
+    const std::string namedBytes = "[Scan]\r\nSavePath=C:\\FROMLONG\r\n",
+                      cutBytes = "[Scan]\r\nSavePath=C:\\FROMCUT\r\n";
     ASSERT_TRUE(WriteTextFile(named, namedBytes));
     ASSERT_TRUE(WriteTextFile(cut, cutBytes));
     EXPECT_EQ(mod_.OpenScanServices(frame_.Handle(), named.c_str(), "Host Scan"), 2);

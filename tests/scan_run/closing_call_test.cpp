@@ -54,7 +54,7 @@ TEST_F(ClosingCallTiff, CancelOffersOnlyADocumentThatLiesOnDisk) {
         if (batch) QueuePage(kStatusNoPage, std::string());  // the feeder runs empty after the last one
         {
             DialogAnswerer boxes;
-            if (batch) boxes.ExpectBox("Out of Paper", "Continue Scanning?", IDCANCEL);
+            if (batch) boxes.ExpectBox(kOutOfPaperCaption, kOutOfPaperText, IDCANCEL);
             PressScan(dialog);
         }
         ASSERT_EQ(Host().NotifyCalls, c.documents);
@@ -106,7 +106,7 @@ TEST_F(ClosingCallTiff, CancelOffersNoDocumentALaterRunReplacedAndLeftIncomplete
     QueuePage(kStatusBlock, std::string(512, 'b'));
     {
         DialogAnswerer dialogs;
-        dialogs.ExpectFileDialog("Save As", dir_.File("SCAN0004.TIF"), -1, IDOK);
+        dialogs.ExpectFileDialog(kText38SaveAs, dir_.File("SCAN0004.TIF"), -1, IDOK);
         dialogs.ExpectBox("Host Scan", OverwriteQuestion(dir_.File("SCAN0004.TIF")), IDYES);
         dialogs.ExpectBox("Host Scan", "", IDOK);  // the block file cannot be opened
         dialogs.ExpectBox("Host Scan", "", IDOK);  // the document is incomplete
@@ -166,7 +166,7 @@ TEST_F(ClosingCall, ClosingCallWithTheKeepFileFormatPlacesOnlyAWrittenTemporaryF
             EXPECT_EQ(none.Count(), 0u);
         }
         EXPECT_EQ(closing, c.result);
-        EXPECT_EQ(result_.RasterFormat, -2);
+        EXPECT_EQ(result_.RasterFormat, kFormatKeepFile);
         EXPECT_STRCASEEQ(result_.TempFileName, dir_.File("SCAN.TMP").c_str());
         EXPECT_STRCASEEQ(result_.TargetFileName, target.c_str());
         // Only what the run wrote is the scan: a stray SCAN.TMP is neither placed nor

@@ -46,7 +46,7 @@ TEST_F(Multipage, MultipageGathersThePagesOfARunUntilTheDriverEndsTheDocument) {
         ASSERT_NE(dialog, nullptr);
         for (int i = 0; i < 5; ++i) QueuePage(kStatusPage, std::string(64 * (i + 1), static_cast<char>('A' + i)));
         QueuePage(kStatusEndOfDocument, std::string(8, 'z'));  // the driver ends the document
-        DialogAnswerer boxes;  // no "Out of Paper": status 7 ends it
+        DialogAnswerer boxes;  // no kOutOfPaperCaption: status 7 ends it
         PressScan(dialog);
         std::string doc = Bytes(dir_.File(std::string("BOOK") + ignore + ".TIF"));
         auto dirs = TiffDirectories(doc);
@@ -90,9 +90,9 @@ TEST_F(MultipageTiff, TheFirstPageOfANewDocumentNeverJoinsAnExistingFile) {
         {
             DialogAnswerer dialogs;
             if (c.chosen) {
-                dialogs.ExpectFileDialog("Save As", dir_.File(c.chosen), -1, IDOK);
+                dialogs.ExpectFileDialog(kText38SaveAs, dir_.File(c.chosen), -1, IDOK);
             } else {
-                dialogs.ExpectFileDialog("Save As", "", -1, IDCANCEL);
+                dialogs.ExpectFileDialog(kText38SaveAs, "", -1, IDCANCEL);
             }
             if (c.overwrite) dialogs.ExpectBox("Host Scan", OverwriteQuestion(dir_.File(c.chosen)), c.overwrite);
             PressScan(dialog);
@@ -133,7 +133,7 @@ TEST_F(MultipageTiff, ADocumentEndedByOutOfPaperPassesItsNameOn) {
     QueuePage(kStatusNoPage, std::string());  // empty feeder
     {
         DialogAnswerer boxes;
-        boxes.ExpectBox("Out of Paper", "Continue Scanning?", IDCANCEL);
+        boxes.ExpectBox(kOutOfPaperCaption, kOutOfPaperText, IDCANCEL);
         PressScan(dialog);
     }
     ExpectSheets(dir_.File("SCAN0004.TIF"), {0, 1});
@@ -191,7 +191,7 @@ TEST_F(MultipageTiff, LaterPagesOfADocumentNeverGoToAnEarlierDocument) {
         QueuePage(kStatusEndOfDocument, std::string());
         {
             DialogAnswerer dialogs;
-            if (c.typed) dialogs.ExpectFileDialog("Save As", dir_.File(c.typed), -1, IDOK);
+            if (c.typed) dialogs.ExpectFileDialog(kText38SaveAs, dir_.File(c.typed), -1, IDOK);
             PressScan(dialog);
             EXPECT_EQ(dialogs.Pending(), 0u);
         }
@@ -233,7 +233,7 @@ TEST_F(MultipageTiff, AWorkFileThatCannotBeSetAsideKeepsNoPageFromItsPlace) {
         QueuePage(c.single ? 1 : 7, std::string());
         {
             DialogAnswerer boxes;
-            if (c.single) boxes.ExpectBox("Out of Paper", "Continue Scanning?", IDCANCEL);
+            if (c.single) boxes.ExpectBox(kOutOfPaperCaption, kOutOfPaperText, IDCANCEL);
             else boxes.ExpectBox("Host Scan", "", IDOK);
             PressScan(dialog);
             EXPECT_EQ(boxes.Pending(), 0u);
@@ -316,7 +316,7 @@ TEST_F(MultipageTiff, APageThatCannotJoinItsDocumentEndsTheRunAndNothingIsLost) 
         EXPECT_EQ(driver_.CountCalls(kOrdScanPage), 3);
         EXPECT_EQ(driver_.CountCalls(kOrdAbortScan), 1);
         EXPECT_EQ(driver_.CountCalls(kOrdCloseScanner), 1);
-        EXPECT_EQ(ControlText(dialog), "&Scan");
+        EXPECT_EQ(ControlText(dialog), kText7Scan);
         // Nor does Cancel offer the incomplete document under the target for review.
         SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         EXPECT_TRUE(frame_.Seen(kReviewMessage).empty());
@@ -338,11 +338,11 @@ TEST_F(MultipageTiff, APageAfterTheFirstJoinsItsDocumentWithoutADialog) {
     QueuePage(kStatusEndOfDocument, std::string());
     {
         DialogAnswerer dialogs;
-        dialogs.ExpectFileDialog("Save As", dir_.File("BOOK.TIF"), -1, IDOK);
-        dialogs.ExpectBox("Out of Paper", "Continue Scanning?", IDCANCEL);
+        dialogs.ExpectFileDialog(kText38SaveAs, dir_.File("BOOK.TIF"), -1, IDOK);
+        dialogs.ExpectBox(kOutOfPaperCaption, kOutOfPaperText, IDCANCEL);
         PressScan(dialog);
         ASSERT_EQ(dialogs.Count(), 2u);
-        EXPECT_EQ(dialogs.Record(1).caption, "Out of Paper");
+        EXPECT_EQ(dialogs.Record(1).caption, kOutOfPaperCaption);
     }
     EXPECT_EQ(Bytes(dir_.File("OTHER.TIF")), "another document");
     EXPECT_EQ(TiffPages(dir_.File("BOOK.TIF")), 2);
@@ -374,12 +374,13 @@ TEST_F(Multipage, ADocumentThatCannotReachItsTargetIsKeptAndSetAside) {
     ASSERT_EQ(IsDlgButtonChecked(dialog, kCtlMultipage), BST_CHECKED);
     std::string page(640, 'm');
     QueuePage(kStatusPage, page);
-    QueuePage(kStatusSettingsChanged, std::string(64, 'x'));  // settings changed: the warning runs the step, then Rescan
+    QueuePage(kStatusSettingsChanged,
+              std::string(64, 'x'));                        // settings changed: the warning runs the step, then Rescan
     QueuePage(kStatusEndOfDocument, std::string());         // the driver ends the document
     Blocker blocker{dialog, dir_.Path(), ""};
     {
         DialogAnswerer dialogs;
-        dialogs.ExpectDialog("Warning", BlockTargetAndRescan, &blocker);
+        dialogs.ExpectDialog(kChangedSettingsCaption, BlockTargetAndRescan, &blocker);
         PressScan(dialog);
     }
     ASSERT_FALSE(blocker.target.empty());
@@ -449,7 +450,7 @@ TEST_F(Multipage, APageKeptApartIsNamedAndReportedAlikeForEveryFormat) {
         std::string text;
         {
             DialogAnswerer dialogs;
-            dialogs.ExpectDialog("Warning", HoldAndContinue, &holder);
+            dialogs.ExpectDialog(kChangedSettingsCaption, HoldAndContinue, &holder);
             dialogs.ExpectBox("Host Scan", "", IDOK);
             PressScan(dialog);
             EXPECT_EQ(dialogs.Pending(), 0u);

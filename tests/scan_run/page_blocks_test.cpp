@@ -54,7 +54,7 @@ TEST_F(PageBlocks, AnAbandonedBlockPageLeavesNoBlockFile) {
         {
             DialogAnswerer dialogs;
             if (c.finalStatus == 5)
-                dialogs.ExpectDialog("Warning", [](HWND d, void*) { PostMessageA(d, WM_COMMAND, kCmdRescan, 0); }, nullptr);
+                dialogs.ExpectDialog(kChangedSettingsCaption, AnswerRescan, nullptr);
             PressScan(dialog);
             EXPECT_EQ(dialogs.Pending(), 0u);
         }
@@ -138,7 +138,7 @@ TEST_F(PageBlocksTiff, ABlockPageThatCannotBeWrittenEndsItsDocumentIncomplete) {
     QueuePage(kStatusEndOfDocument, std::string());
     {
         DialogAnswerer boxes;
-        boxes.ExpectBox("Host Scan", "Could not write raster data.", IDOK);
+        boxes.ExpectBox("Host Scan", kText97CouldNotWriteRasterData, IDOK);
         boxes.ExpectBox("Host Scan", "", IDOK);
         PressScan(dialog);
         ASSERT_EQ(boxes.Count(), 2u);
@@ -156,7 +156,7 @@ TEST_F(PageBlocksTiff, ABlockPageThatCannotBeWrittenEndsItsDocumentIncomplete) {
     EXPECT_EQ(Host().NotifyCalls, 0);
     EXPECT_TRUE(frame_.Seen(kReviewMessage).empty());
     EXPECT_EQ(driver_.CountCalls(kOrdScanPage), 3);
-    EXPECT_EQ(ControlText(dialog), "&Scan");
+    EXPECT_EQ(ControlText(dialog), kText7Scan);
     EXPECT_EQ(Close(), 0);
 }
 
@@ -173,7 +173,7 @@ TEST_F(PageBlocksTiff, ABlockFileNameThatIsTakenFailsThePageWithoutAskingForANam
     QueuePage(kStatusPage, std::string(400, 'p'));
     {
         DialogAnswerer boxes;
-        boxes.ExpectBox("Host Scan", "File " + blockFile + " cannot be opened for output.", IDOK);
+        boxes.ExpectBox("Host Scan", "File " + blockFile + kText92CannotOpenForOutput, IDOK);
         PressScan(dialog);
         EXPECT_EQ(boxes.Count(), 1u);
         for (size_t i = 0; i < boxes.Count(); ++i)
@@ -183,7 +183,7 @@ TEST_F(PageBlocksTiff, ABlockFileNameThatIsTakenFailsThePageWithoutAskingForANam
     EXPECT_EQ(Bytes(blockFile), "someone else's");
     EXPECT_FALSE(FileExists(dir_.File("PAGE01.TIF")));
     EXPECT_EQ(Host().NotifyCalls, 0);
-    EXPECT_EQ(ControlText(dialog), "&Scan");
+    EXPECT_EQ(ControlText(dialog), kText7Scan);
     EXPECT_EQ(Close(), 0);
 }
 

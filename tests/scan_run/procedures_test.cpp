@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,15 +19,29 @@ using namespace testsupport;
 
 namespace {
 
-class Procedures : public ScanRunTest {};
+// The test library stands in SystemDir, records each call in calls.txt and answers
+// what AnswerWith set.
+class Procedures : public ScanRunTest {
+protected:
+    void SetUp() override {
+        ScanRunTest::SetUp();
+        ASSERT_TRUE(InstallCustomProc());
+    }
+    // The procedures answer `result` from now on; no call is recorded yet.
+    void AnswerWith(int result) {
+        answer_.reset();
+        answer_.emplace("CUSTOMPROC_RESULT", std::to_string(result));
+        DeleteFileA(dir_.File("calls.txt").c_str());
+    }
+
+    EnvVar record_{"CUSTOMPROC_RECORD", dir_.File("calls.txt")};
+    std::optional<EnvVar> answer_;
+};
 
 TEST_F(Procedures, AcceptProcGetsTheDocumentAndItsRefusalKeepsTheFile) {
-    ASSERT_TRUE(InstallCustomProc());
-    EnvVar record("CUSTOMPROC_RECORD", dir_.File("calls.txt"));
     for (int result : {1, 0}) {
         SCOPED_TRACE(result);
-        EnvVar answer("CUSTOMPROC_RESULT", std::to_string(result));
-        DeleteFileA(dir_.File("calls.txt").c_str());
+        AnswerWith(result);
         std::string name = "ACC" + std::to_string(result);
         HWND dialog = Start("AcceptProc=CUSTOMPROC.DLL, OnAccept\r\nAutoName=OFF\r\nFileName=" + name + "\r\n");
         ASSERT_NE(dialog, nullptr);
@@ -46,12 +61,9 @@ TEST_F(Procedures, AcceptProcGetsTheDocumentAndItsRefusalKeepsTheFile) {
 }
 
 TEST_F(Procedures, ScanProcGetsTheParameterListAndItsRefusalGivesNoPage) {
-    ASSERT_TRUE(InstallCustomProc());
-    EnvVar record("CUSTOMPROC_RECORD", dir_.File("calls.txt"));
     for (int result : {1, 0}) {
         SCOPED_TRACE(result);
-        EnvVar answer("CUSTOMPROC_RESULT", std::to_string(result));
-        DeleteFileA(dir_.File("calls.txt").c_str());
+        AnswerWith(result);
         std::string name = "SCP" + std::to_string(result);
         HWND dialog = Start("ScanProc=CUSTOMPROC.DLL, OnScan\r\nAcceptProc=CUSTOMPROC.DLL, OnAccept\r\n"
                             "AutoName=OFF\r\nFileName=" + name + "\r\n");
@@ -91,9 +103,7 @@ TEST_F(Procedures, ScanProcGetsTheParameterListAndItsRefusalGivesNoPage) {
 // The driver's control 10010 with notification 1 rejects the page that is
 // being accepted; the accept step waits in the Save As dialog for an existing name.
 TEST_F(Procedures, RejectProcRunsWhenTheOpenPageIsRejectedAndTheBlockFileGoes) {
-    ASSERT_TRUE(InstallCustomProc());
-    EnvVar record("CUSTOMPROC_RECORD", dir_.File("calls.txt"));
-    EnvVar answer("CUSTOMPROC_RESULT", "1");
+    AnswerWith(1);
     ASSERT_TRUE(WriteTextFile(dir_.File("KEEP.MIL"), "earlier document"));
     HWND dialog = Start("RejectProc=CUSTOMPROC.DLL, OnReject\r\nAutoName=OFF\r\nFileName=KEEP\r\n");
     ASSERT_NE(dialog, nullptr);
@@ -106,12 +116,12 @@ TEST_F(Procedures, RejectProcRunsWhenTheOpenPageIsRejectedAndTheBlockFileGoes) {
     run.step = [&] {
         blockFileBefore = FileExists(dir_.File("SCN.TMP"));
         releasesBefore = driver_.CountCalls(kOrdReleasePage);
-        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlDriverControl, 1), 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlDriverControl, kNotifySelChange), 0);
     };
     DialogAnswerer dialogs;
-    StepOnActivation trigger("Save As", &run);
+    StepOnActivation trigger(kText38SaveAs, &run);
     ASSERT_TRUE(trigger.Ok());
-    dialogs.ExpectFileDialog("Save As", "", -1, IDCANCEL);
+    dialogs.ExpectFileDialog(kText38SaveAs, "", -1, IDCANCEL);
     PressScan(dialog);
     ASSERT_EQ(run.Runs(), 1);
     EXPECT_TRUE(blockFileBefore);
@@ -127,14 +137,11 @@ TEST_F(Procedures, RejectProcRunsWhenTheOpenPageIsRejectedAndTheBlockFileGoes) {
 // The procedures in a real run of the virtual scanner: a multipage document of
 // the feeder's test pages, then a run whose ScanProc refuses every page.
 TEST_F(Procedures, ProceduresSteerARunOfTheVirtualScanner) {
-    ASSERT_TRUE(InstallCustomProc());
     HMODULE vscan = LoadLibraryA("vscan.dll");
     ASSERT_NE(vscan, nullptr);
-    EnvVar record("CUSTOMPROC_RECORD", dir_.File("calls.txt"));
     for (int result : {1, 0}) {
         SCOPED_TRACE(result);
-        EnvVar answer("CUSTOMPROC_RESULT", std::to_string(result));
-        DeleteFileA(dir_.File("calls.txt").c_str());
+        AnswerWith(result);
         std::string name = "VS" + std::to_string(result);
         WriteIni("SavePath=" + dir_.Path() + "\r\nImageIgnore=ON\r\nBilevelFormat=1001\r\nBilevelSaveExt=TIF\r\n"
                  "AutoName=OFF\r\nMultipage=ON\r\nReview=OFF\r\nFileName=" + name + "\r\n"
@@ -150,7 +157,7 @@ TEST_F(Procedures, ProceduresSteerARunOfTheVirtualScanner) {
         HWND dialog = FindScanDialog(frame_.Handle());
         ASSERT_NE(dialog, nullptr);
         DialogAnswerer boxes;
-        boxes.ExpectBox("Out of Paper", "Continue Scanning?", IDCANCEL);
+        boxes.ExpectBox(kOutOfPaperCaption, kOutOfPaperText, IDCANCEL);
         PressScan(dialog);
         std::vector<std::string> accepts, scans;
         for (const auto& call : ProcCalls()) {

@@ -80,7 +80,7 @@ TEST_F(RunControl, BatchMakesOneDocumentPerPageUntilTheFeederIsEmpty) {
     ASSERT_NE(dialog, nullptr);
     for (int i = 0; i < 3; ++i) QueuePage(kStatusPage, std::string(80, static_cast<char>('a' + i)));
     DialogAnswerer boxes;
-    boxes.ExpectBox("Out of Paper", "Continue Scanning?", IDCANCEL);
+    boxes.ExpectBox(kOutOfPaperCaption, kOutOfPaperText, IDCANCEL);
     PressScan(dialog);
     EXPECT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Record(0).owner, nullptr);
@@ -132,7 +132,7 @@ TEST_F(RunControl, RememberedDriverValueTravels) {
     // In batch mode the entry's value is 0, whatever was remembered.
     SendDlgItemMessageA(dialog, kCtlBatchScan, BM_CLICK, 0, 0);
     DialogAnswerer boxes;
-    boxes.ExpectBox("Out of Paper", "Continue Scanning?", IDCANCEL);
+    boxes.ExpectBox(kOutOfPaperCaption, kOutOfPaperText, IDCANCEL);
     PressScan(dialog);
     ASSERT_GT(driver_.GetParameterList(20, list, sizeof list), 0);
     EXPECT_EQ(list[0].Id, kParamIdPreviousValue);
@@ -146,8 +146,8 @@ TEST_F(RunControl, ChangedSettingsRescanAndContinue) {
     QueuePage(kStatusSettingsChanged, std::string(64, '1'));  // settings changed: Rescan
     QueuePage(kStatusSettingsChanged, std::string(64, '2'));  // again: Continue keeps this page
     DialogAnswerer dialogs;
-    dialogs.ExpectDialog("Warning", [](HWND d, void*) { PostMessageA(d, WM_COMMAND, kCmdRescan, 0); }, nullptr);
-    dialogs.ExpectDialog("Warning", [](HWND d, void*) { PostMessageA(d, WM_COMMAND, kCmdContinue, 0); }, nullptr);
+    dialogs.ExpectDialog(kChangedSettingsCaption, AnswerRescan, nullptr);
+    dialogs.ExpectDialog(kChangedSettingsCaption, AnswerContinue, nullptr);
     PressScan(dialog);
     EXPECT_EQ(dialogs.Count(), 2u);
     EXPECT_EQ(Bytes(dir_.File("CHANGED.MIL")).substr(kCalsHeaderBytes), std::string(64, '2'));
@@ -193,15 +193,16 @@ TEST_F(RunControl, StopDuringABatchRunAbortsTheRequestAndKeepsTheDocuments) {
     };
     {
         StepAfterReview trigger(frame_.Handle(), &run);
-        DialogAnswerer boxes;  // Stop ends the run: no "Out of Paper" question
+        DialogAnswerer boxes;  // Stop ends the run: no kOutOfPaperCaption question
         PressScan(dialog);
     }
     ASSERT_GE(run.Runs(), 1);
-    EXPECT_EQ(labelDuring, "&Stop");
+    EXPECT_EQ(labelDuring, kText8Stop);
     EXPECT_EQ(abortsBefore, 0);
     EXPECT_EQ(driver_.CountCalls(kOrdAbortScan), 1);
     // The abort reached the driver during the second request, before that page was released.
-    int abort = CallIndex(kOrdAbortScan, 0), secondScan = CallIndex(kOrdScanPage, 1), secondRelease = CallIndex(kOrdReleasePage, 1);
+    int abort = CallIndex(kOrdAbortScan, 0), secondScan = CallIndex(kOrdScanPage, 1),
+        secondRelease = CallIndex(kOrdReleasePage, 1);
     EXPECT_GT(abort, secondScan) << driver_.CallSequence();
     EXPECT_LT(abort, secondRelease) << driver_.CallSequence();
     // No request after Stop; the scanner is let go.
@@ -212,11 +213,11 @@ TEST_F(RunControl, StopDuringABatchRunAbortsTheRequestAndKeepsTheDocuments) {
     EXPECT_EQ(Bytes(dir_.File("SCAN0005.MIL")).substr(kCalsHeaderBytes), second);
     EXPECT_FALSE(FileExists(dir_.File("mpscan.tmp")));
     // The run is over and the dialog ready for the next one.
-    EXPECT_EQ(ControlText(dialog, kCtlScan), "&Scan");
+    EXPECT_EQ(ControlText(dialog, kCtlScan), kText7Scan);
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kCtlScan)));
     QueuePage(kStatusPage, std::string(80, 'C'));
     DialogAnswerer again;
-    again.ExpectBox("Out of Paper", "Continue Scanning?", IDCANCEL);
+    again.ExpectBox(kOutOfPaperCaption, kOutOfPaperText, IDCANCEL);
     PressScan(dialog);
     EXPECT_EQ(Bytes(dir_.File("SCAN0006.MIL")).substr(kCalsHeaderBytes), std::string(80, 'C'));
     EXPECT_EQ(Close(), 0);
@@ -318,8 +319,8 @@ TEST_F(RunControl, RescanDeletesTheDriversPageFileAndContinueKeepsIt) {
     QueueDriverFile(kStatusSettingsChanged, firstFile);
     QueueDriverFile(kStatusSettingsChanged, secondFile);
     DialogAnswerer dialogs;
-    dialogs.ExpectDialog("Warning", [](HWND d, void*) { PostMessageA(d, WM_COMMAND, kCmdRescan, 0); }, nullptr);  // Rescan
-    dialogs.ExpectDialog("Warning", [](HWND d, void*) { PostMessageA(d, WM_COMMAND, kCmdContinue, 0); }, nullptr);  // Continue
+    dialogs.ExpectDialog(kChangedSettingsCaption, AnswerRescan, nullptr);  // Rescan
+    dialogs.ExpectDialog(kChangedSettingsCaption, AnswerContinue, nullptr);  // Continue
     PressScan(dialog);
     EXPECT_EQ(dialogs.Count(), 2u);
     EXPECT_FALSE(FileExists(firstFile)) << "Rescan leaves the driver's page file behind";
@@ -343,7 +344,7 @@ TEST_F(RunControl, DriverStatusOutsideTheTableIsAFailedRequest) {
         for (int i = 0; i < 4; ++i) QueuePage(status, std::string(64, 'x'));
         {
             DialogAnswerer boxes;
-            boxes.ExpectBox("Out of Paper", "Continue Scanning?", IDCANCEL);
+            boxes.ExpectBox(kOutOfPaperCaption, kOutOfPaperText, IDCANCEL);
             PressScan(dialog);
             EXPECT_EQ(boxes.Count(), 1u);
         }
@@ -396,7 +397,7 @@ TEST_F(RunControlTiff, StopEndsABatchOrMultipageRunBeforeTheNextRequest) {
             StepAfterReview trigger(frame_.Handle(), c.how == DuringReview ? &run : nullptr, true);
             DialogAnswerer dialogs;
             if (c.how == DuringRequest) run.Post();
-            if (c.how == DuringChangedSettings) dialogs.ExpectDialog("Warning", StopAndContinue, dialog);
+            if (c.how == DuringChangedSettings) dialogs.ExpectDialog(kChangedSettingsCaption, StopAndContinue, dialog);
             PressScan(dialog);
         }
         EXPECT_EQ(Documents(), std::vector<std::string>{c.document}) << Joined(Documents());
@@ -423,7 +424,7 @@ TEST_F(RunControlTiff, StopEndsABatchOrMultipageRunBeforeTheNextRequest) {
         }
         EXPECT_EQ(Host().NotifyCalls, 1);
         EXPECT_EQ(Host().NotifyPages, 1);
-        EXPECT_EQ(ControlText(dialog), "&Scan");
+        EXPECT_EQ(ControlText(dialog), kText7Scan);
         EXPECT_EQ(Close(), 0);
         NextCase();
     }

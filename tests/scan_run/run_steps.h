@@ -155,6 +155,10 @@ inline std::vector<std::string> ErrorLinesOf(const std::string& log) {
     return lines;
 }
 
+// Answers to the changed-settings question, for DialogAnswerer::ExpectDialog.
+inline void AnswerRescan(HWND dialog, void*) { PostMessageA(dialog, WM_COMMAND, kCmdRescan, 0); }
+inline void AnswerContinue(HWND dialog, void*) { PostMessageA(dialog, WM_COMMAND, kCmdContinue, 0); }
+
 // The names in a directory, "." and ".." left out.
 inline std::vector<std::string> Listing(const std::string& directory) {
     std::vector<std::string> names;

@@ -28,7 +28,7 @@ TEST_F(Saving, ExistingDocumentIsReplacedOnlyWithConsent) {
     ASSERT_NE(dialog, nullptr);
     QueuePage(kStatusPage, std::string(64, 'n'));
     DialogAnswerer dialogs;
-    dialogs.ExpectFileDialog("Save As", dir_.File("OTHER.MIL"), -1, IDOK);
+    dialogs.ExpectFileDialog(kText38SaveAs, dir_.File("OTHER.MIL"), -1, IDOK);
     PressScan(dialog);
     EXPECT_EQ(Bytes(dir_.File("KEEP.MIL")), "earlier document");
     EXPECT_EQ(Bytes(dir_.File("OTHER.MIL")).substr(kCalsHeaderBytes), std::string(64, 'n'));
@@ -52,9 +52,9 @@ TEST_F(Saving, SaveAsOnAnExistingDocumentAsksOnceBeforeReplacingIt) {
         QueuePage(kStatusPage, page);
         {
             DialogAnswerer dialogs;
-            dialogs.ExpectFileDialog("Save As", dir_.File("KEEP.MIL"), -1, IDOK);
-            dialogs.ExpectBox("Host Scan", "File " + dir_.File("KEEP.MIL") + " already exists.  Overwrite existing file?",
-                              answer);
+            dialogs.ExpectFileDialog(kText38SaveAs, dir_.File("KEEP.MIL"), -1, IDOK);
+            dialogs.ExpectBox("Host Scan",
+                              "File " + dir_.File("KEEP.MIL") + " already exists.  Overwrite existing file?", answer);
             PressScan(dialog);
             EXPECT_EQ(dialogs.Pending(), 0u);
             EXPECT_EQ(dialogs.Count(), 2u);
@@ -79,9 +79,9 @@ TEST_F(Saving, FullOrReadOnlyDiskLosesNoEarlierDocumentAndLeavesNoPartialFile) {
         const char* text;
         bool blocks;  // the driver delivers the page in two blocks
     } cases[] = {
-        {"full disk", false, 400 * 1024, false, "Could not write raster data.", false},
-        {"full disk, page in blocks", false, 400 * 1024, false, "Could not write raster data.", true},
-        {"read-only directory", true, 800, true, " cannot be opened for output.", false},
+        {"full disk", false, 400 * 1024, false, kText97CouldNotWriteRasterData, false},
+        {"full disk, page in blocks", false, 400 * 1024, false, kText97CouldNotWriteRasterData, true},
+        {"read-only directory", true, 800, true, kText92CannotOpenForOutput, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,7 +110,7 @@ TEST_F(Saving, FullOrReadOnlyDiskLosesNoEarlierDocumentAndLeavesNoPartialFile) {
         EXPECT_EQ(left.size(), 1u) << Joined(left);
         // The run ended normally: the driver released the page and the dialog is idle.
         EXPECT_EQ(driver_.CountCalls(kOrdReleasePage), 1);
-        EXPECT_EQ(ControlText(dialog, kCtlScan), "&Scan");
+        EXPECT_EQ(ControlText(dialog, kCtlScan), kText7Scan);
         // No page reached the disk: none is counted, notified or offered for review.
         EXPECT_EQ(Host().NotifyCalls, notified);
         EXPECT_TRUE(frame_.Seen(kReviewMessage).empty());
@@ -175,7 +175,7 @@ TEST_F(Saving, BatchOntoAFullDiskStopsAtTheFirstPageNotSaved) {
         std::vector<std::string> errors = ErrorLinesOf(Log());
         ASSERT_EQ(errors.size(), 1u) << Log();
         EXPECT_NE(errors[0].find("The disk is full."), std::string::npos) << errors[0];
-        EXPECT_EQ(ControlText(dialog, kCtlScan), "&Scan");
+        EXPECT_EQ(ControlText(dialog, kCtlScan), kText7Scan);
         EXPECT_EQ(Close(), 0);
         ResetDriver();
         driver_.SetRasterType(kRasterBilevel);
@@ -194,7 +194,7 @@ TEST_F(SavingTiff, OnlyPagesThatReachedTheDiskAreCountedNotifiedAndReviewed) {
     } cases[] = {
         {"driver failure", 3, false, false, nullptr},
         {"driver failure, negative", -1, false, false, nullptr},
-        {"SavePath missing", 0, true, false, " cannot be opened for output."},
+        {"SavePath missing", 0, true, false, kText92CannotOpenForOutput},
         {"existing name kept", 0, false, true, nullptr},
         // The save itself asks, and its Cancel fails the save.
         {"existing name kept, AutoName on", 0, false, true, nullptr, "AutoName=ON\r\nFileTemplate=PAGE\r\n"},
@@ -210,7 +210,7 @@ TEST_F(SavingTiff, OnlyPagesThatReachedTheDiskAreCountedNotifiedAndReviewed) {
         {
             DialogAnswerer dialogs;
             if (c.box) dialogs.ExpectBox("Host Scan", "File " + folder + "\\PAGE.TIF" + c.box, IDOK);
-            if (c.existing) dialogs.ExpectFileDialog("Save As", "", -1, IDCANCEL);
+            if (c.existing) dialogs.ExpectFileDialog(kText38SaveAs, "", -1, IDCANCEL);
             PressScan(dialog);
         }
         HST_Record host = Host();
@@ -262,7 +262,7 @@ TEST_F(SavingTiff, NamesThatDoNotFitAreRefusedWholeAndNothingIsWritten) {
         int scans = driver_.CountCalls(kOrdScanPage);
         {
             DialogAnswerer boxes;
-            boxes.ExpectBox("Host Scan", "File " + folder + c.refused + " cannot be opened for output.", IDOK);
+            boxes.ExpectBox("Host Scan", "File " + folder + c.refused + kText92CannotOpenForOutput, IDOK);
             PressScan(dialog);
         }
         EXPECT_TRUE(Listing(folder).empty()) << Joined(Listing(folder));
@@ -282,8 +282,8 @@ TEST_F(SavingTiff, ANameTypedInSaveAsThatDoesNotFitIsRefusedWhole) {
     QueueSheet(0);
     {
         DialogAnswerer dialogs;
-        dialogs.ExpectFileDialog("Save As", typed, -1, IDOK);
-        dialogs.ExpectBox("Host Scan", "File " + typed + " cannot be opened for output.", IDOK);
+        dialogs.ExpectFileDialog(kText38SaveAs, typed, -1, IDOK);
+        dialogs.ExpectBox("Host Scan", "File " + typed + kText92CannotOpenForOutput, IDOK);
         PressScan(dialog);
     }
     EXPECT_EQ(Bytes(dir_.File("KEEP.TIF")), "earlier document");

@@ -149,8 +149,9 @@ protected:
     // The pixels of page `index` of a file, as ImageMagick decodes them.
     std::string PagePixels(const std::string& path, int index, const char* coder = "") {
         std::string out = dir_.File("decoded.pbm");
-        NativeResult r = RunNative("convert " + ShellQuote(coder + UnixPathOf(path) + "[" + std::to_string(index) + "]") +
-                                   " " + ShellQuote("pbm:" + UnixPathOf(out)));
+        NativeResult r =
+            RunNative("convert " + ShellQuote(coder + UnixPathOf(path) + "[" + std::to_string(index) + "]") + " " +
+                      ShellQuote("pbm:" + UnixPathOf(out)));
         std::string bytes;
         if (r.ran && r.exitCode == 0) ReadWholeFile(out, &bytes);
         DeleteFileA(out.c_str());
@@ -224,6 +225,7 @@ inline std::string OverwriteQuestion(const std::string& path) {
     return "File " + path + " already exists.  Overwrite existing file?";
 }
 
-inline constexpr char kMultipageAt4[] = "Multipage=ON\r\nFileTemplate=SCAN####\r\nTemplateValues=0004\r\nFileName=SCAN0004\r\n";
+inline constexpr char kMultipageAt4[] =
+    "Multipage=ON\r\nFileTemplate=SCAN####\r\nTemplateValues=0004\r\nFileName=SCAN0004\r\n";
 
 }  // namespace testsupport

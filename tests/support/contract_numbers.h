@@ -85,6 +85,14 @@ inline constexpr unsigned kHostCloseCommand = 1030;  // WM_COMMAND: the scan dia
 inline constexpr unsigned kReviewMessage = 2224;      // a document offered for review
 inline constexpr unsigned kReviewParam = 110;         // its first parameter
 
+// The dialog identifiers the module passes the host while its dialogs are up, by
+// the fourth character of ScannerType.
+inline constexpr int32_t kHostDialogScan = 1186;      // '8', '6', 'S' or 's', scan dialog
+inline constexpr int32_t kHostDialogOptions = 1187;   // the same, Scan Options
+inline constexpr int32_t kHostDialogScan5 = 1188;     // '5', scan dialog
+inline constexpr int32_t kHostDialogOptions5 = 1189;  // '5', Scan Options
+inline constexpr int32_t kHostDialogOther = 1179;     // any other, both
+
 // Scan dialog controls.
 inline constexpr int kCtlOk = 1;
 inline constexpr int kCtlCancel = 2;
@@ -138,6 +146,8 @@ inline constexpr int kCmdEndMultipage = 1035;
 inline constexpr int kCmdStopScan = 1037;
 inline constexpr int kCmdRescan = 1048;
 inline constexpr int kCmdContinue = 1049;
+// The caption of the dialog that asks whether to rescan after changed settings.
+inline constexpr const char* kChangedSettingsCaption = "Warning";
 
 // Scan parameter identifiers.
 inline constexpr int32_t kParamVisibility = 300;
@@ -181,7 +191,6 @@ inline constexpr const char* kText8Stop = "&Stop";
 inline constexpr const char* kText38SaveAs = "Save As";
 inline constexpr const char* kText92CannotOpenForOutput = " cannot be opened for output.";  // "File %s" before it
 inline constexpr const char* kText97CouldNotWriteRasterData = "Could not write raster data.";
-inline constexpr const char* kText229Warning = "Warning";
 inline constexpr const char* kText248TiffGray = "TIFF MSB - Grayscale";
 inline constexpr const char* kText250Cals = "CALS Type I MIL";
 inline constexpr const char* kText252TiffG4 = "TIFF LSB - CCITT G4";
