@@ -53,6 +53,14 @@ protected:
         if (v->pick >= 0) SendMessageA(list, CB_SETCURSEL, v->pick, 0);
         if (v->act) v->act(options, v);
     }
+    // The scan dialog of a host with these INI lines.
+    HWND OpenWith(const std::string& ini) {
+        WriteIni(ini);
+        return OpenDialog();
+    }
+    static void PressScanOptions(HWND dialog) {
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlScanOptions, BN_CLICKED), 0);
+    }
     static void Click(HWND dialog, int id) { SendDlgItemMessageA(dialog, id, BM_CLICK, 0, 0); }
     std::string Param(int id) {
         char v[64] = "";
@@ -62,9 +70,9 @@ protected:
 };
 
 TEST_F(ScanOptions, ShowsTheSettingsAndCancelChangesNothing) {
-    WriteIni("AutoName=ON\r\nFileTemplate=SCAN###\r\nTemplateValues=042\r\nMirror=ON\r\nRasterRotation=180\r\n"
-             "DialogTemplate=2\r\n");
-    HWND dialog = OpenDialog();
+    HWND dialog = OpenWith(
+        "AutoName=ON\r\nFileTemplate=SCAN###\r\nTemplateValues=042\r\nMirror=ON\r\nRasterRotation=180\r\n"
+        "DialogTemplate=2\r\n");
     ASSERT_NE(dialog, nullptr);
     Visit v;
     v.act = [](HWND options, Visit*) {
@@ -76,7 +84,7 @@ TEST_F(ScanOptions, ShowsTheSettingsAndCancelChangesNothing) {
     };
     DialogAnswerer dialogs;
     dialogs.ExpectDialog("Scan Options", Drive, &v);
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlScanOptions, BN_CLICKED), 0);
+    PressScanOptions(dialog);
     int n = DriverTemplates(driver_.Module());
     ASSERT_EQ(static_cast<int>(v.templates.size()), n);
     EXPECT_EQ(v.templates[0], "Dialog 1");
@@ -101,8 +109,7 @@ TEST_F(ScanOptions, ShowsTheSettingsAndCancelChangesNothing) {
 }
 
 TEST_F(ScanOptions, TypedTemplateLimitsTheValuesField) {
-    WriteIni("AutoName=ON\r\n");
-    HWND dialog = OpenDialog();
+    HWND dialog = OpenWith("AutoName=ON\r\n");
     ASSERT_NE(dialog, nullptr);
     struct Limits { LRESULT after; } limits{};
     Visit v;
@@ -115,14 +122,13 @@ TEST_F(ScanOptions, TypedTemplateLimitsTheValuesField) {
     };
     DialogAnswerer dialogs;
     dialogs.ExpectDialog("Scan Options", Drive, &v);
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlScanOptions, BN_CLICKED), 0);
+    PressScanOptions(dialog);
     EXPECT_EQ(limits.after, 3);
     EXPECT_EQ(Close(), 0);
 }
 
 TEST_F(ScanOptions, AcceptWithAutoNameOffSavesAndReportsANewTemplate) {
-    WriteIni("AutoName=OFF\r\nRasterRotation=0\r\n");
-    HWND dialog = OpenDialog();
+    HWND dialog = OpenWith("AutoName=OFF\r\nRasterRotation=0\r\n");
     ASSERT_NE(dialog, nullptr);
     Visit v;
     v.pick = 1;
@@ -135,7 +141,7 @@ TEST_F(ScanOptions, AcceptWithAutoNameOffSavesAndReportsANewTemplate) {
     DialogAnswerer dialogs;
     dialogs.ExpectDialog("Scan Options", Drive, &v);
     int saves = driver_.CountCalls(kOrdSaveSettings);
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlScanOptions, BN_CLICKED), 0);
+    PressScanOptions(dialog);
     EXPECT_EQ(IniValue("RasterRotation"), "270");
     EXPECT_EQ(IniValue("Mirror"), "ON");
     EXPECT_EQ(IniValue("TemplateValues"), "77");
@@ -145,8 +151,7 @@ TEST_F(ScanOptions, AcceptWithAutoNameOffSavesAndReportsANewTemplate) {
 }
 
 TEST_F(ScanOptions, AcceptWithAutoNameOnWritesNothing) {
-    WriteIni("AutoName=ON\r\nFileTemplate=SCAN####\r\nTemplateValues=0001\r\n");
-    HWND dialog = OpenDialog();
+    HWND dialog = OpenWith("AutoName=ON\r\nFileTemplate=SCAN####\r\nTemplateValues=0001\r\n");
     ASSERT_NE(dialog, nullptr);
     Visit v;
     v.pick = 1;
@@ -158,7 +163,7 @@ TEST_F(ScanOptions, AcceptWithAutoNameOnWritesNothing) {
     DialogAnswerer dialogs;
     dialogs.ExpectDialog("Scan Options", Drive, &v);
     int saves = driver_.CountCalls(kOrdSaveSettings);
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlScanOptions, BN_CLICKED), 0);
+    PressScanOptions(dialog);
     EXPECT_EQ(IniValue("FileTemplate"), "SCAN####");
     EXPECT_EQ(IniValue("AutoName"), "ON");
     EXPECT_EQ(driver_.CountCalls(kOrdSaveSettings), saves);
@@ -172,8 +177,7 @@ TEST_F(ScanOptions, AcceptWithAutoNameOnWritesNothing) {
 }
 
 TEST_F(ScanOptions, MismatchKeepsTheDialogOpen) {
-    WriteIni("AutoName=ON\r\n");
-    HWND dialog = OpenDialog();
+    HWND dialog = OpenWith("AutoName=ON\r\n");
     ASSERT_NE(dialog, nullptr);
     Visit v;
     v.act = [](HWND options, Visit*) {
@@ -186,7 +190,7 @@ TEST_F(ScanOptions, MismatchKeepsTheDialogOpen) {
     DialogAnswerer dialogs;
     dialogs.ExpectDialog("Scan Options", Drive, &v);
     dialogs.ExpectBox("Host Scan", "Filename (docx1) does not match template (doc##)", IDOK);
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlScanOptions, BN_CLICKED), 0);
+    PressScanOptions(dialog);
     EXPECT_EQ(dialogs.Count(), 2u);
     EXPECT_EQ(Close(), 0);
 }
@@ -195,13 +199,12 @@ TEST_F(ScanOptions, TemplateIndexOutOfRangeEndsTheDialog) {
     // SCANDLG7 exists, but the numbered series the list counts stops at the first gap.
     ASSERT_NE(FindResourceA(driver_.Module(), "SCANDLG7", RT_DIALOG), nullptr);
     ASSERT_EQ(FindResourceA(driver_.Module(), "SCANDLG3", RT_DIALOG), nullptr);
-    WriteIni("AutoName=OFF\r\nDialogTemplate=7\r\n");
-    HWND dialog = OpenDialog();
+    HWND dialog = OpenWith("AutoName=OFF\r\nDialogTemplate=7\r\n");
     ASSERT_NE(dialog, nullptr);
     DialogAnswerer dialogs;
     dialogs.ExpectBox("Host Scan", "Default dialog template index is out of range.", IDOK);
     int saves = driver_.CountCalls(kOrdSaveSettings);
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlScanOptions, BN_CLICKED), 0);
+    PressScanOptions(dialog);
     EXPECT_EQ(dialogs.Count(), 1u);  // the Scan Options dialog ended before it showed
     EXPECT_NE(Log().find("Could not initalize the dialog template list for scanner TST1 in driver testdrv.dll."),
               std::string::npos) << Log();

@@ -23,6 +23,12 @@ protected:
         driver_.SetRasterType(type);
         driver_.SetResult(kOrdRasterType, 1);
     }
+    // The scan dialog of a host with these INI lines, for pages of this raster type.
+    HWND OpenWith(const std::string& ini, int32_t rasterType) {
+        WriteIni(ini);
+        UseRasterType(rasterType);
+        return OpenDialog();
+    }
     int DialogId() {
         HST_Record r;
         HST_GetRecord(&r);
@@ -31,10 +37,11 @@ protected:
 };
 
 TEST_F(ScanDialog, ControlsShowTheSettings) {
-    WriteIni("SavePath=" + dir_.Path() + "\\Scans\r\nFileName=PAGE07\r\nAutoName=OFF\r\nBilevelFormat=1000\r\n"
-             "ImageIgnore=ON\r\nBatchScan=ON\r\nMultipage=OFF\r\nAutoDeskew=ON\r\nAutoDespeckle=OFF\r\nReview=ON\r\n");
-    UseRasterType(kRasterBilevel);
-    HWND dialog = OpenDialog();
+    HWND dialog = OpenWith(
+        "SavePath=" + dir_.Path() +
+            "\\Scans\r\nFileName=PAGE07\r\nAutoName=OFF\r\nBilevelFormat=1000\r\n"
+            "ImageIgnore=ON\r\nBatchScan=ON\r\nMultipage=OFF\r\nAutoDeskew=ON\r\nAutoDespeckle=OFF\r\nReview=ON\r\n",
+        kRasterBilevel);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(Text(dialog, kCtlFileName), "PAGE07.MIL");
     std::string path = dir_.Path() + "\\Scans";
@@ -62,10 +69,10 @@ TEST_F(ScanDialog, ControlsShowTheSettings) {
 }
 
 TEST_F(ScanDialog, AutoNameBuildsTheNameFromTheTemplate) {
-    WriteIni("AutoName=ON\r\nFileTemplate=DOC@##\r\nTemplateValues=B7\r\nFileName=IGNORED\r\nImageIgnore=ON\r\n"
-             "BilevelFormat=1001\r\n");
-    UseRasterType(kRasterBilevel);
-    HWND dialog = OpenDialog();
+    HWND dialog = OpenWith(
+        "AutoName=ON\r\nFileTemplate=DOC@##\r\nTemplateValues=B7\r\nFileName=IGNORED\r\nImageIgnore=ON\r\n"
+        "BilevelFormat=1001\r\n",
+        kRasterBilevel);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(Text(dialog, kCtlFileName), "DOCAB7.TIF");
     EXPECT_EQ(Close(), 0);
@@ -120,25 +127,22 @@ TEST_F(ScanDialog, CheckBoxesSetTheirSwitches) {
 // Despeckling is for bilevel pages: the box follows the driver's raster type,
 // also when the driver says it may have changed.
 TEST_F(ScanDialog, DespeckleBoxIsOnlyForBilevelPages) {
-    WriteIni("AutoName=OFF\r\nAutoDespeckle=ON\r\n");
-    UseRasterType(kRasterGray);
-    HWND dialog = OpenDialog();
+    HWND dialog = OpenWith("AutoName=OFF\r\nAutoDespeckle=ON\r\n", kRasterGray);
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(Enabled(dialog, kCtlAutoDespeckle));
     EXPECT_TRUE(IsDlgButtonChecked(dialog, kCtlAutoDespeckle));  // the setting stays for the next bilevel page
-    for (int32_t type : {1, 2, 1}) {
+    for (int32_t type : {kRasterBilevel, kRasterGray, kRasterBilevel}) {
         SCOPED_TRACE(type);
         UseRasterType(type);
         SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlDriverControl, CBN_SELCHANGE), 0);
-        EXPECT_EQ(Enabled(dialog, kCtlAutoDespeckle), type == 1);
+        EXPECT_EQ(Enabled(dialog, kCtlAutoDespeckle), type == kRasterBilevel);
     }
     EXPECT_EQ(Close(), 0);
 }
 
 TEST_F(ScanDialog, MultipageBoxLocksTheFormatOnG4) {
-    WriteIni("AutoName=OFF\r\nImageIgnore=ON\r\nBilevelFormat=1000\r\nFileName=PAGE01\r\n");
-    UseRasterType(kRasterBilevel);
-    HWND dialog = OpenDialog();
+    HWND dialog =
+        OpenWith("AutoName=OFF\r\nImageIgnore=ON\r\nBilevelFormat=1000\r\nFileName=PAGE01\r\n", kRasterBilevel);
     ASSERT_NE(dialog, nullptr);
     ASSERT_EQ(Text(dialog, kCtlFormat), kText250Cals);
     SendDlgItemMessageA(dialog, kCtlMultipage, BM_CLICK, 0, 0);
@@ -152,9 +156,8 @@ TEST_F(ScanDialog, MultipageBoxLocksTheFormatOnG4) {
 }
 
 TEST_F(ScanDialog, FormatChoiceChangesTheExtension) {
-    WriteIni("AutoName=OFF\r\nImageIgnore=ON\r\nBilevelFormat=1000\r\nFileName=PAGE01\r\n");
-    UseRasterType(kRasterBilevel);
-    HWND dialog = OpenDialog();
+    HWND dialog =
+        OpenWith("AutoName=OFF\r\nImageIgnore=ON\r\nBilevelFormat=1000\r\nFileName=PAGE01\r\n", kRasterBilevel);
     ASSERT_NE(dialog, nullptr);
     HWND combo = GetDlgItem(dialog, kCtlFormat);
     SendMessageA(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("TIFF LSB"));
@@ -165,9 +168,8 @@ TEST_F(ScanDialog, FormatChoiceChangesTheExtension) {
 }
 
 TEST_F(ScanDialog, TypedFileNameIsTakenOverOnLeavingTheField) {
-    WriteIni("AutoName=OFF\r\nImageIgnore=ON\r\nBilevelFormat=1000\r\nSavePath=C:\\OLD\r\n");
-    UseRasterType(kRasterBilevel);
-    HWND dialog = OpenDialog();
+    HWND dialog =
+        OpenWith("AutoName=OFF\r\nImageIgnore=ON\r\nBilevelFormat=1000\r\nSavePath=C:\\OLD\r\n", kRasterBilevel);
     ASSERT_NE(dialog, nullptr);
     SetDlgItemTextA(dialog, kCtlFileName, "D:\\NEW\\SHEET3.TIF");
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlFileName, EN_KILLFOCUS), 0);
@@ -182,9 +184,8 @@ TEST_F(ScanDialog, TypedFileNameIsTakenOverOnLeavingTheField) {
 }
 
 TEST_F(ScanDialog, LongFileNameIsRefusedWithBox92) {
-    WriteIni("AutoName=OFF\r\nImageIgnore=ON\r\nBilevelFormat=1000\r\nSavePath=C:\\OUT\r\n");
-    UseRasterType(kRasterBilevel);
-    HWND dialog = OpenDialog();
+    HWND dialog =
+        OpenWith("AutoName=OFF\r\nImageIgnore=ON\r\nBilevelFormat=1000\r\nSavePath=C:\\OUT\r\n", kRasterBilevel);
     ASSERT_NE(dialog, nullptr);
     ASSERT_EQ(mod_.SetScanParameter(kParamFileName, "C:\\OUT\\ABCDEFGHIJ.MIL"), 0);
     DialogAnswerer boxes;
@@ -257,9 +258,8 @@ TEST_F(ScanDialog, DriverHookSeesEveryMessageFirst) {
 
 TEST_F(ScanDialog, BrowseSetsPathNameAndExtension) {
     CreateDirectoryA(dir_.File("OUT").c_str(), nullptr);
-    WriteIni("AutoName=OFF\r\nImageIgnore=ON\r\nBilevelFormat=1000\r\nSavePath=" + dir_.Path() + "\r\n");
-    UseRasterType(kRasterBilevel);
-    HWND dialog = OpenDialog();
+    HWND dialog = OpenWith("AutoName=OFF\r\nImageIgnore=ON\r\nBilevelFormat=1000\r\nSavePath=" + dir_.Path() + "\r\n",
+                           kRasterBilevel);
     ASSERT_NE(dialog, nullptr);
     struct Seen { int id; } seen{0};
     DialogAnswerer dialogs;

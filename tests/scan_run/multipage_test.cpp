@@ -46,7 +46,7 @@ TEST_F(Multipage, MultipageGathersThePagesOfARunUntilTheDriverEndsTheDocument) {
         ASSERT_NE(dialog, nullptr);
         for (int i = 0; i < 5; ++i) QueuePage(kStatusPage, std::string(64 * (i + 1), static_cast<char>('A' + i)));
         QueuePage(kStatusEndOfDocument, std::string(8, 'z'));  // the driver ends the document
-        DialogAnswerer boxes;  // no kOutOfPaperCaption: status 7 ends it
+        DialogAnswerer boxes;  // no "Out of Paper": status 7 ends it
         PressScan(dialog);
         std::string doc = Bytes(dir_.File(std::string("BOOK") + ignore + ".TIF"));
         auto dirs = TiffDirectories(doc);
@@ -478,9 +478,7 @@ TEST_F(Multipage, APageKeptApartIsNamedAndReportedAlikeForEveryFormat) {
         EXPECT_EQ(Close(), 0);
         for (const std::string& name : Listing(dir_.Path()))
             if (Upper(name) != "HOST.INI") DeleteFileA(dir_.File(name).c_str());
-        ResetDriver();
-        driver_.SetRasterType(kRasterBilevel);
-        driver_.SetResult(kOrdRasterType, 1);
+        ResetPageDriver();
     }
 }
 

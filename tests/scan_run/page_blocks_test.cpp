@@ -64,9 +64,7 @@ TEST_F(PageBlocks, AnAbandonedBlockPageLeavesNoBlockFile) {
         EXPECT_EQ(Host().NotifyPages, 1);
         EXPECT_EQ(Close(), 0);
         DeleteFileA(dir_.File("BLOCKS.TIF").c_str());
-        ResetDriver();
-        driver_.SetRasterType(kRasterBilevel);
-        driver_.SetResult(kOrdRasterType, 1);
+        ResetPageDriver();
     }
 }
 

@@ -20,6 +20,10 @@ using namespace testsupport;
 namespace {
 
 class RunControl : public ScanRunTest {};
+
+// A batch run from SCAN0004 whose documents are offered for review.
+const char kReviewedBatchAt4[] =
+    "Review=ON\r\nAutoName=ON\r\nBatchScan=ON\r\nFileTemplate=SCAN####\r\nTemplateValues=0004\r\nFileName=SCAN0004\r\n";
 class RunControlTiff : public TiffRunTest {};
 
 TEST_F(RunControl, OnePageWithAutoNameBecomesOneFileAndTheNameMovesOn) {
@@ -176,8 +180,7 @@ TEST_F(RunControl, FailedRequestsAndStatusCodes) {
 TEST_F(RunControl, StopDuringABatchRunAbortsTheRequestAndKeepsTheDocuments) {
     InRun run;
     ASSERT_TRUE(run.Ok());
-    HWND dialog = Start("Review=ON\r\nAutoName=ON\r\nBatchScan=ON\r\nFileTemplate=SCAN####\r\nTemplateValues=0004\r\n"
-                        "FileName=SCAN0004\r\n");
+    HWND dialog = Start(kReviewedBatchAt4);
     ASSERT_NE(dialog, nullptr);
     std::string first(800, 'A'), second(800, 'B');
     QueuePage(kStatusPage, first);
@@ -193,7 +196,7 @@ TEST_F(RunControl, StopDuringABatchRunAbortsTheRequestAndKeepsTheDocuments) {
     };
     {
         StepAfterReview trigger(frame_.Handle(), &run);
-        DialogAnswerer boxes;  // Stop ends the run: no kOutOfPaperCaption question
+        DialogAnswerer boxes;  // Stop ends the run: no "Out of Paper" question
         PressScan(dialog);
     }
     ASSERT_GE(run.Runs(), 1);
@@ -228,8 +231,7 @@ TEST_F(RunControl, StopDuringABatchRunAbortsTheRequestAndKeepsTheDocuments) {
 TEST_F(RunControl, StopBetweenDocumentsReleasesEachPageOnce) {
     InRun run;
     ASSERT_TRUE(run.Ok());
-    HWND dialog = Start("Review=ON\r\nAutoName=ON\r\nBatchScan=ON\r\nFileTemplate=SCAN####\r\nTemplateValues=0004\r\n"
-                        "FileName=SCAN0004\r\n");
+    HWND dialog = Start(kReviewedBatchAt4);
     ASSERT_NE(dialog, nullptr);
     std::string first(800, 'A');
     QueuePage(kStatusPage, first);
@@ -357,9 +359,7 @@ TEST_F(RunControl, DriverStatusOutsideTheTableIsAFailedRequest) {
         EXPECT_FALSE(FileExists(dir_.File("SCAN0005.MIL")));
         EXPECT_EQ(Close(), 0);
         DeleteFileA(dir_.File("SCAN0004.MIL").c_str());
-        ResetDriver();
-        driver_.SetRasterType(kRasterBilevel);
-        driver_.SetResult(kOrdRasterType, 1);
+        ResetPageDriver();
     }
 }
 

@@ -115,9 +115,7 @@ TEST_F(Saving, FullOrReadOnlyDiskLosesNoEarlierDocumentAndLeavesNoPartialFile) {
         EXPECT_EQ(Host().NotifyCalls, notified);
         EXPECT_TRUE(frame_.Seen(kReviewMessage).empty());
         EXPECT_EQ(Close(), 0);
-        ResetDriver();
-        driver_.SetRasterType(kRasterBilevel);
-        driver_.SetResult(kOrdRasterType, 1);
+        ResetPageDriver();
     }
 }
 
@@ -177,9 +175,7 @@ TEST_F(Saving, BatchOntoAFullDiskStopsAtTheFirstPageNotSaved) {
         EXPECT_NE(errors[0].find("The disk is full."), std::string::npos) << errors[0];
         EXPECT_EQ(ControlText(dialog, kCtlScan), kText7Scan);
         EXPECT_EQ(Close(), 0);
-        ResetDriver();
-        driver_.SetRasterType(kRasterBilevel);
-        driver_.SetResult(kOrdRasterType, 1);
+        ResetPageDriver();
     }
 }
 

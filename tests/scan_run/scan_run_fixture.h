@@ -27,6 +27,12 @@ protected:
         driver_.SetResult(kOrdRasterType, 1);
         data_.reserve(64);
     }
+    // The driver as a new case finds it, handing out bilevel pages.
+    void ResetPageDriver() {
+        ResetDriver();
+        driver_.SetRasterType(kRasterBilevel);
+        driver_.SetResult(kOrdRasterType, 1);
+    }
     void TearDown() override {
         // Review blocks the frame received belong to the host, that is to the test.
         for (const FrameMessage& m : frame_.Seen(kReviewMessage)) RMM_Free(reinterpret_cast<void*>(m.lParam));
@@ -184,9 +190,7 @@ protected:
     // The host and the driver as a new case finds them.
     void NextCase() {
         ResetHost();
-        ResetDriver();
-        driver_.SetRasterType(kRasterBilevel);
-        driver_.SetResult(kOrdRasterType, 1);
+        ResetPageDriver();
     }
     // The log's error lines, one a line.
     std::string ErrorLines() {
