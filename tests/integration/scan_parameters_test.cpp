@@ -290,19 +290,19 @@ TEST_F(ScanParameters, ListSelectsTheFirstItemBeginningWithTheText) {
 TEST_F(ScanParameters, ItemListsJoinEveryItemWithCommas) {
     ASSERT_NE(ShowDialog(), nullptr);
     for (const ListCase& c : kDriverLists) {
-        SCOPED_TRACE(c.id + 10000);
+        SCOPED_TRACE(c.id + kItemListOffset);
         Fill(c.control, {});
-        Got empty = Get(c.id + 10000);
+        Got empty = Get(c.id + kItemListOffset);
         EXPECT_EQ(empty.result, 0);
         EXPECT_EQ(empty.text, "");
         Fill(c.control, {"Letter", "Legal", "A4 Portrait"});
-        Got all = Get(c.id + 10000);
+        Got all = Get(c.id + kItemListOffset);
         EXPECT_EQ(all.result, 0);
         EXPECT_EQ(all.text, "Letter,Legal,A4 Portrait");
         Fill(c.control, {"A", "", "B"});
-        EXPECT_EQ(Get(c.id + 10000).text, "A,,B");  // an empty item keeps its place
+        EXPECT_EQ(Get(c.id + kItemListOffset).text, "A,,B");  // an empty item keeps its place
         int mark = Mark();
-        EXPECT_EQ(Set(c.id + 10000, "A"), -1);  // get only
+        EXPECT_EQ(Set(c.id + kItemListOffset, "A"), -1);  // get only
         EXPECT_EQ(Selection(c.control), "<none>");
         EXPECT_TRUE(Notes(mark).empty());
     }
@@ -617,7 +617,8 @@ TEST_F(ScanParameters, DriverThatHandlesAnIdentifierAnswersForIt) {
     SetCheck(kCtlCheck1, BST_CHECKED);
     live_->RasterRotation = 90;
     // Listed identifiers of several kinds, the driver-only one and unlisted ones.
-    for (int32_t id : {325, 330, 340, 376, 301, 10340, 777, 20000}) {
+    for (int32_t id : {kParamCheck1, kParamBatchScan, kParamFormat, kParamRotation, kParamLeftToDriver,
+                        kParamItemsFormat, 777, 20000}) {
         SCOPED_TRACE(id);
         driver_.AnswerParameter(id, "FROM DRIVER", kTdcAnswerGet | kTdcAnswerSet);
         Got got = Get(id);

@@ -121,8 +121,8 @@ TEST_P(HostConfigFile, EverySettingReachesTheDriverAtOrdinal13) {
         {"SavePath=C:\\HOSTSCANS", offsetof(ScanSettings, SavePath), 0, "C:\\HOSTSCANS", 0},
         {"BilevelSaveExt=B4X", offsetof(ScanSettings, BilevelSaveExt), 0, "B4X", 0},
         {"GrayscaleSaveExt=G8X", offsetof(ScanSettings, GrayscaleSaveExt), 0, "G8X", 0},
-        {"BilevelFormat=1001", offsetof(ScanSettings, BilevelFormat), 4, "", 1001},
-        {"GrayscaleFormat=1002", offsetof(ScanSettings, GrayscaleFormat), 4, "", 1002},
+        {"BilevelFormat=1001", offsetof(ScanSettings, BilevelFormat), 4, "", kFormatTiffG4},
+        {"GrayscaleFormat=1002", offsetof(ScanSettings, GrayscaleFormat), 4, "", kFormatTiffGray},
         {"RasterRotation=270", offsetof(ScanSettings, RasterRotation), 4, "", 270},
         {"MultipageSaveExt=MPX", offsetof(ScanSettings, MultipageSaveExt), 0, "MPX", 0},
         {"Multipage=ON", offsetof(ScanSettings, Multipage), 4, "", 1},
@@ -455,18 +455,18 @@ TEST_F(Service, VersionTextsFromTheDriverOrUnknown) {
     driver_.SetVersionTexts("Test driver 2.5", "Test scanner firmware 7");
     ResetDriver();
     driver_.SetVersionTexts("Test driver 2.5", "Test scanner firmware 7");
-    std::string buffer(2048, 'X');
+    std::string buffer(kVersionBufferBytes, 'X');
     EXPECT_EQ(mod_.GetCurrentScanVersion(&buffer[0]), 0);
     EXPECT_STREQ(buffer.c_str(), "Test driver 2.5");
-    EXPECT_STREQ(buffer.c_str() + 1024, "Test scanner firmware 7");
+    EXPECT_STREQ(buffer.c_str() + kVersionTextBytes, "Test scanner firmware 7");
     std::string seq = driver_.CallSequence();
     EXPECT_NE(seq.find("10 24 12"), std::string::npos) << seq;
 
     driver_.SetResult(kOrdOpenScanner, 0);
-    buffer.assign(2048, 'X');
+    buffer.assign(kVersionBufferBytes, 'X');
     EXPECT_EQ(mod_.GetCurrentScanVersion(&buffer[0]), 0);
     EXPECT_STREQ(buffer.c_str(), "Unknown");
-    EXPECT_STREQ(buffer.c_str() + 1024, "Unknown");
+    EXPECT_STREQ(buffer.c_str() + kVersionTextBytes, "Unknown");
 }
 
 TEST_F(Service, YieldRunsWaitingMessages) {

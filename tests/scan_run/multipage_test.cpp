@@ -271,7 +271,7 @@ TEST_F(MultipageTiff, APageThatCannotJoinItsDocumentEndsTheRunAndNothingIsLost) 
         size_t pageFileHeader;  // what a page's transit file holds besides its data
     } cases[] = {
         {"built-in Group 4 TIFF", "", 246},
-        {"host Group 4 TIFF", "ImageIgnore=OFF\r\nBilevelFormat=1\r\n", 2048},
+        {"host Group 4 TIFF", "ImageIgnore=OFF\r\nBilevelFormat=1\r\n", kCalsHeaderBytes},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -362,7 +362,7 @@ struct Blocker {
 void BlockTargetAndRescan(HWND warning, void* context) {
     auto* b = static_cast<Blocker*>(context);
     char name[260] = "";
-    GetDlgItemTextA(b->scanDialog, 10006, name, sizeof name);
+    GetDlgItemTextA(b->scanDialog, kCtlFileName, name, sizeof name);
     b->target = b->directory + "\\" + name;
     CreateDirectoryA(b->target.c_str(), nullptr);
     PostMessageA(warning, WM_COMMAND, kCmdRescan, 0);

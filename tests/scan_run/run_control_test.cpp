@@ -62,7 +62,7 @@ TEST_F(RunControl, ADialogAfterARunThatDiedNamesTheNextPage) {
     HWND dialog = Start("AutoName=ON\r\nFileTemplate=SCAN####\r\nTemplateValues=0007\r\nFileName=SCAN0004\r\n");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(IniValue("FileName"), "SCAN0007");
-    std::string version(2048, '\0');
+    std::string version(kVersionBufferBytes, '\0');
     mod_.GetCurrentScanVersion(&version[0]);
     std::string page(800, '\x33');
     QueuePage(kStatusPage, page);

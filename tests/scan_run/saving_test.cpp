@@ -63,7 +63,7 @@ TEST_F(Saving, SaveAsOnAnExistingDocumentAsksOnceBeforeReplacingIt) {
         if (answer == IDNO) {
             EXPECT_EQ(after, earlier);
         } else {
-            ASSERT_EQ(after.size(), 2048 + page.size());
+            ASSERT_EQ(after.size(), kCalsHeaderBytes + page.size());
             EXPECT_EQ(after.substr(kCalsHeaderBytes), page);
         }
         EXPECT_EQ(Close(), 0);

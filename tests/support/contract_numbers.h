@@ -184,6 +184,12 @@ inline constexpr int32_t kParamItemsFormat = 10340;
 inline constexpr int32_t kParamItemsDriverControl = 10350;
 inline constexpr int32_t kParamItemsList3 = 10351;
 inline constexpr int32_t kParamItemsList4 = 10352;
+// A list's item list: the list's identifier plus this.
+inline constexpr int32_t kItemListOffset = 10000;
+
+// SCN_GetCurrentScanVersion's buffer: the driver's two texts, one in each half.
+inline constexpr size_t kVersionBufferBytes = 2048;
+inline constexpr size_t kVersionTextBytes = 1024;
 
 // String table entries the suites see in boxes, controls and lists, by number.
 inline constexpr const char* kText7Scan = "&Scan";
