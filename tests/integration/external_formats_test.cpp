@@ -11,7 +11,6 @@
 #include "abi/raster_page.h"
 #include "host/host_suite.h"
 #include "host_fixture.h"
-#include "service/service_state.h"
 
 using namespace testsupport;
 

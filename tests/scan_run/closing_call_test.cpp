@@ -2,11 +2,7 @@
 // keep-file format's temporary file, and the hand-over to the host.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 

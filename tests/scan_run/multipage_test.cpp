@@ -3,10 +3,7 @@
 // document, and pages or documents that cannot reach their place kept and reported.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>

@@ -1,11 +1,7 @@
 // Scan runs of the real module: pages the driver delivers in blocks, and the module's block file.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 

@@ -3,11 +3,6 @@
 // and Stop, Cancel and the close box while a run is under way.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
