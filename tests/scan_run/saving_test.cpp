@@ -90,8 +90,7 @@ TEST_F(Saving, FullOrReadOnlyDiskLosesNoEarlierDocumentAndLeavesNoPartialFile) {
         HWND dialog = Start("Review=ON\r\nAutoName=OFF\r\nFileName=NEWPAGE\r\n", disk.WindowsPath());
         ASSERT_NE(dialog, nullptr);
         int notified = Host().NotifyCalls;
-        if (c.blocks) QueuePage(kStatusBlock, std::string(c.pageBytes / 2, 'p'));
-        QueuePage(kStatusPage, std::string(c.blocks ? c.pageBytes / 2 : c.pageBytes, 'p'));
+        QueueWholeOrInBlocks(std::string(c.pageBytes, 'p'), c.blocks);
         {
             DialogAnswerer boxes;
             boxes.ExpectBox("Host Scan", "", IDOK);
@@ -132,15 +131,7 @@ TEST_F(Saving, BatchOntoAFullDiskStopsAtTheFirstPageNotSaved) {
                             "TemplateValues=0004\r\nFileName=SCAN0004\r\n", disk.WindowsPath());
         ASSERT_NE(dialog, nullptr);
         const size_t pageBytes = 90 * 1024;
-        for (int i = 0; i < 6; ++i) {
-            std::string bytes(pageBytes, static_cast<char>('a' + i));
-            if (c.blocks) {
-                QueuePage(kStatusBlock, bytes.substr(0, pageBytes / 2));
-                QueuePage(kStatusPage, bytes.substr(pageBytes / 2));
-            } else {
-                QueuePage(kStatusPage, bytes);
-            }
-        }
+        for (int i = 0; i < 6; ++i) QueueWholeOrInBlocks(std::string(pageBytes, static_cast<char>('a' + i)), c.blocks);
         int scansPerPage = c.blocks ? 2 : 1;
         int notified = Host().NotifyCalls;
         {

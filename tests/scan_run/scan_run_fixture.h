@@ -61,6 +61,12 @@ protected:
         answer.ParamValue = paramValue;
         ASSERT_EQ(driver_.QueuePage(&answer), 1);
     }
+    // One page of status 0, whole or as two blocks of half its bytes each.
+    void QueueWholeOrInBlocks(const std::string& bytes, bool inBlocks) {
+        if (!inBlocks) return QueuePage(kStatusPage, bytes);
+        QueuePage(kStatusBlock, bytes.substr(0, bytes.size() / 2));
+        QueuePage(kStatusPage, bytes.substr(bytes.size() / 2));
+    }
     void PressScan(HWND dialog) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlScan, BN_CLICKED), 0); }
     HST_Record Host() {
         HST_Record r;
