@@ -12,8 +12,7 @@
 #include "host/host_suite.h"
 #include "host_fixture.h"
 
-using namespace testsupport;
-
+namespace testsupport {
 namespace {
 
 constexpr uint16_t kTagCompression = 259, kTagOrientation = 274;
@@ -215,3 +214,4 @@ TEST_F(ExternalFormats, RefusedConversionKeepsThePageFile) {
 }
 
 }  // namespace
+}  // namespace testsupport

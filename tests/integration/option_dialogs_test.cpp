@@ -4,8 +4,7 @@
 
 #include "host_fixture.h"
 
-using namespace testsupport;
-
+namespace testsupport {
 namespace {
 
 // Number of SCANDLG<n> templates the test driver carries.
@@ -213,3 +212,4 @@ TEST_F(ScanOptions, TemplateIndexOutOfRangeEndsTheDialog) {
 }
 
 }  // namespace
+}  // namespace testsupport

@@ -6,8 +6,7 @@
 #include "host/host_suite.h"
 #include "host_fixture.h"
 
-using namespace testsupport;
-
+namespace testsupport {
 namespace {
 
 class ScanDialog : public HostTest {
@@ -280,3 +279,4 @@ TEST_F(ScanDialog, BrowseSetsPathNameAndExtension) {
 }
 
 }  // namespace
+}  // namespace testsupport

@@ -12,8 +12,7 @@
 #include "host_fixture.h"
 #include "test_driver.h"
 
-using namespace testsupport;
-
+namespace testsupport {
 namespace {
 
 constexpr int kAllControls = 7;  // SCANDLG7: every control a parameter addresses
@@ -654,3 +653,4 @@ TEST_F(ScanParameters, CheckBoxSetComparesWithTheDriversReading) {
 }
 
 }  // namespace
+}  // namespace testsupport

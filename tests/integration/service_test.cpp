@@ -12,8 +12,7 @@
 #include "host_fixture.h"
 #include "test_driver.h"
 
-using namespace testsupport;
-
+namespace testsupport {
 namespace {
 
 const char kNoDriver[] = "Could not load scan driver %s .";
@@ -483,3 +482,4 @@ TEST_F(Service, YieldRunsWaitingMessages) {
 }
 
 }  // namespace
+}  // namespace testsupport

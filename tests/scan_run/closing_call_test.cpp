@@ -10,8 +10,7 @@
 #include "run_steps.h"
 #include "scan_run_fixture.h"
 
-using namespace testsupport;
-
+namespace testsupport {
 namespace {
 
 class ClosingCall : public ScanRunTest {};
@@ -213,3 +212,4 @@ TEST_F(ClosingCallTiff, AStrayTemporaryFileAtTheClosingCallNeverReplacesTheDocum
 }
 
 }  // namespace
+}  // namespace testsupport

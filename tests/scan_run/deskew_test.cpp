@@ -11,8 +11,7 @@
 #include "run_steps.h"
 #include "scan_run_fixture.h"
 
-using namespace testsupport;
-
+namespace testsupport {
 namespace {
 
 class Deskew : public TiffRunTest {};
@@ -206,3 +205,4 @@ TEST_F(Deskew, DeskewLevelsAPageTurnedByThreeDegrees) {
 }
 
 }  // namespace
+}  // namespace testsupport

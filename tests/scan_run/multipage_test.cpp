@@ -12,8 +12,7 @@
 #include "run_steps.h"
 #include "scan_run_fixture.h"
 
-using namespace testsupport;
-
+namespace testsupport {
 namespace {
 
 class Multipage : public ScanRunTest {};
@@ -480,3 +479,4 @@ TEST_F(Multipage, APageKeptApartIsNamedAndReportedAlikeForEveryFormat) {
 }
 
 }  // namespace
+}  // namespace testsupport

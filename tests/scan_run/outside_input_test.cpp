@@ -9,8 +9,7 @@
 #include "dialog_answerer.h"
 #include "scan_run_fixture.h"
 
-using namespace testsupport;
-
+namespace testsupport {
 namespace {
 
 class OutsideInput : public ScanRunTest {
@@ -105,3 +104,4 @@ TEST_F(OutsideInput, DriverPageFileNameWithoutTerminatorGivesMessage98) {
 }
 
 }  // namespace
+}  // namespace testsupport

@@ -9,8 +9,7 @@
 #include "run_steps.h"
 #include "scan_run_fixture.h"
 
-using namespace testsupport;
-
+namespace testsupport {
 namespace {
 
 class PageBlocks : public ScanRunTest {};
@@ -182,3 +181,4 @@ TEST_F(PageBlocksTiff, ABlockFileNameThatIsTakenFailsThePageWithoutAskingForANam
 }
 
 }  // namespace
+}  // namespace testsupport

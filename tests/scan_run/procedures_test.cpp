@@ -11,8 +11,7 @@
 #include "run_steps.h"
 #include "scan_run_fixture.h"
 
-using namespace testsupport;
-
+namespace testsupport {
 namespace {
 
 // The test library stands in SystemDir, records each call in calls.txt and answers
@@ -180,3 +179,4 @@ TEST_F(Procedures, ProceduresSteerARunOfTheVirtualScanner) {
 }
 
 }  // namespace
+}  // namespace testsupport

@@ -10,8 +10,7 @@
 #include "run_steps.h"
 #include "scan_run_fixture.h"
 
-using namespace testsupport;
-
+namespace testsupport {
 namespace {
 
 class RunControl : public ScanRunTest {};
@@ -123,11 +122,11 @@ TEST_F(RunControl, RememberedDriverValueTravels) {
     QueuePage(kStatusPage, std::string(64, 'x'), kKindInMemory, 2500);
     PressScan(dialog);
     PressScan(dialog);  // no page this time: the list still goes out
-    DriverParameter list[kDriverParameterCount];
+    DriverParameter list[kParameterListEntries];
     ASSERT_GT(driver_.GetParameterList(20, list, sizeof list), 0);
     EXPECT_EQ(list[0].Id, kParamIdPreviousValue);
     EXPECT_EQ(list[0].Value, 2500);
-    for (int i = 1; i < kDriverParameterCount; ++i) ASSERT_EQ(list[i].Id, 0) << i;
+    for (int i = 1; i < kParameterListEntries; ++i) ASSERT_EQ(list[i].Id, 0) << i;
     // In batch mode the entry's value is 0, whatever was remembered.
     SendDlgItemMessageA(dialog, kCtlBatchScan, BM_CLICK, 0, 0);
     DialogAnswerer boxes;
@@ -426,3 +425,4 @@ TEST_F(RunControlTiff, StopEndsABatchOrMultipageRunBeforeTheNextRequest) {
 }
 
 }  // namespace
+}  // namespace testsupport

@@ -11,8 +11,7 @@
 #include "run_steps.h"
 #include "scan_run_fixture.h"
 
-using namespace testsupport;
-
+namespace testsupport {
 namespace {
 
 class Saving : public ScanRunTest {};
@@ -276,3 +275,4 @@ TEST_F(SavingTiff, ANameTypedInSaveAsThatDoesNotFitIsRefusedWhole) {
 }
 
 }  // namespace
+}  // namespace testsupport

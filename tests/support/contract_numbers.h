@@ -1,6 +1,8 @@
 // The numbers and texts of the module's contract as the suites know them: their own
 // copy, written from the contract's tables and kept apart from the module's headers,
 // so that a number changed on one side is caught by the other.
+// The suites are written inside namespace testsupport, where these names hide any
+// of the same name that a record header of the module brings along.
 #pragma once
 #include <cstddef>
 #include <cstdint>
