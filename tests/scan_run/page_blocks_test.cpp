@@ -37,7 +37,7 @@ TEST_F(PageBlocks, AnAbandonedBlockPageLeavesNoBlockFile) {
     struct Case {
         const char* name;
         int32_t finalStatus;
-    } cases[] = {{"end of the document", 7}, {"settings changed, Rescan", 5}};
+    } cases[] = {{"end of the document", kStatusEndOfDocument}, {"settings changed, Rescan", kStatusSettingsChanged}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HWND dialog = Start("Multipage=ON\r\nAutoName=OFF\r\nFileName=BLOCKS\r\nReview=OFF\r\n");
@@ -45,10 +45,10 @@ TEST_F(PageBlocks, AnAbandonedBlockPageLeavesNoBlockFile) {
         QueuePage(kStatusPage, std::string(640, 'f'));
         QueuePage(kStatusBlock, std::string(320, 'a'));
         QueuePage(c.finalStatus, std::string(320, 'b'));
-        if (c.finalStatus == 5) QueuePage(kStatusEndOfDocument, std::string());
+        if (c.finalStatus == kStatusSettingsChanged) QueuePage(kStatusEndOfDocument, std::string());
         {
             DialogAnswerer dialogs;
-            if (c.finalStatus == 5)
+            if (c.finalStatus == kStatusSettingsChanged)
                 dialogs.ExpectDialog(kChangedSettingsCaption, AnswerRescan, nullptr);
             PressScan(dialog);
             EXPECT_EQ(dialogs.Pending(), 0u);

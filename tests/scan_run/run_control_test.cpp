@@ -155,7 +155,7 @@ TEST_F(RunControl, ChangedSettingsRescanAndContinue) {
 TEST_F(RunControl, FailedRequestsAndStatusCodes) {
     HWND dialog = Start("AutoName=OFF\r\nFileName=NONE\r\n");
     ASSERT_NE(dialog, nullptr);
-    for (int status : {1, 3, 6, 8, -1}) {
+    for (int status : {kStatusNoPage, kStatusFailed, kStatusFailedToo, 8, -1}) {  // 8 and -1: outside the table
         SCOPED_TRACE(status);
         QueuePage(status, std::string(64, 'z'));
         PressScan(dialog);

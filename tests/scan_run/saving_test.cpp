@@ -174,12 +174,12 @@ TEST_F(SavingTiff, OnlyPagesThatReachedTheDiskAreCountedNotifiedAndReviewed) {
         const char* box;     // the error box text, or null
         const char* ini = "";
     } cases[] = {
-        {"driver failure", 3, false, false, nullptr},
+        {"driver failure", kStatusFailed, false, false, nullptr},
         {"driver failure, negative", -1, false, false, nullptr},
-        {"SavePath missing", 0, true, false, kText92CannotOpenForOutput},
-        {"existing name kept", 0, false, true, nullptr},
+        {"SavePath missing", kStatusPage, true, false, kText92CannotOpenForOutput},
+        {"existing name kept", kStatusPage, false, true, nullptr},
         // The save itself asks, and its Cancel fails the save.
-        {"existing name kept, AutoName on", 0, false, true, nullptr, "AutoName=ON\r\nFileTemplate=PAGE\r\n"},
+        {"existing name kept, AutoName on", kStatusPage, false, true, nullptr, "AutoName=ON\r\nFileTemplate=PAGE\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
