@@ -1,5 +1,6 @@
-// Scan runs of the real module: what Cancel and the closing call hand the host: the document offered, the
-// keep-file format's temporary file, and the hand-over to the host.
+// What Cancel and the closing call hand the host after real scan runs: the
+// document offered for review, the keep-file format's temporary file, and the
+// hand-over the initial parameters ask for.
 #include <gtest/gtest.h>
 
 #include <cstdint>

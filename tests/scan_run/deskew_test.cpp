@@ -1,4 +1,5 @@
-// Scan runs of the real module: deskewing a turned page on its way to the document.
+// Deskew in real scan runs: a turned page levelled on its way to the document,
+// and what happens to the page when the deskewed copy cannot be placed.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,6 +1,7 @@
-// Scan runs of the real module: multipage documents: gathering a run's pages into one document, its first
-// page never joining an existing file, later pages never reaching an earlier
-// document, and pages or documents that cannot reach their place kept and reported.
+// Multipage documents in real scan runs: a run's pages gathered into one
+// document, its first page never joining an existing file, later pages never
+// reaching an earlier document, and pages or documents that cannot reach their
+// place kept and reported.
 #include <gtest/gtest.h>
 
 #include <cstdint>

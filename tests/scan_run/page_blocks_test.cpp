@@ -1,4 +1,6 @@
-// Scan runs of the real module: pages the driver delivers in blocks, and the module's block file.
+// Pages the driver delivers in blocks, in real scan runs: one header with the
+// total, the module's block file and what becomes of it when the page is
+// given up, kept for viewing, cannot be written or finds its name taken.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// Scan runs of the real module: the custom procedures a run calls: AcceptProc, ScanProc and RejectProc, with
-// the test library and with the virtual scanner.
+// The custom procedures a real scan run calls (AcceptProc, ScanProc, RejectProc),
+// with the test library and with the virtual scanner.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
-// Scan runs of the real module: a run from Scan to its end: the name moving on, batch runs, review while the
-// dialog is visible, remembered driver values, changed settings, driver statuses,
-// and Stop, Cancel and the close box while a run is under way.
+// A real scan run from Scan to its end: the name moving on, batch runs, review
+// while the dialog is visible, remembered driver values, changed settings, the
+// driver's statuses, and Stop, Cancel and the close box while a run is under way.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -22,7 +22,7 @@ public:
         WNDCLASSA wc{};
         wc.lpfnWndProc = Proc;
         wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "ScanRunFaultsStep";
+        wc.lpszClassName = "ScanRunStep";
         RegisterClassA(&wc);  // fails harmlessly when already registered
         window_ = CreateWindowA(wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
         SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));

@@ -1,6 +1,6 @@
-// Scan runs of the real module: saving pages: existing documents replaced only with consent, full and
-// read-only disks, names that do not fit, and only pages that reached the disk
-// counted, notified and reviewed.
+// Saving pages in real scan runs: existing documents replaced only with consent,
+// full and read-only disks, names that do not fit, and only pages that reached
+// the disk counted, notified and reviewed.
 #include <gtest/gtest.h>
 
 #include <cstdint>
