@@ -60,6 +60,16 @@ protected:
     static void PressScanOptions(HWND dialog) {
         SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlScanOptions, BN_CLICKED), 0);
     }
+    // Scan Options from the scan dialog, seen and acted in by v; the number of times
+    // the driver was asked to save its settings meanwhile.
+    int VisitScanOptions(HWND dialog, Visit* v) {
+        DialogAnswerer dialogs;
+        dialogs.ExpectDialog("Scan Options", Drive, v);
+        int saves = driver_.CountCalls(kOrdSaveSettings);
+        PressScanOptions(dialog);
+        EXPECT_EQ(dialogs.Pending(), 0u) << "Scan Options did not open";
+        return driver_.CountCalls(kOrdSaveSettings) - saves;
+    }
     static void Click(HWND dialog, int id) { SendDlgItemMessageA(dialog, id, BM_CLICK, 0, 0); }
     std::string Param(int id) {
         char v[64] = "";
@@ -81,9 +91,7 @@ TEST_F(ScanOptions, ShowsTheSettingsAndCancelChangesNothing) {
         SetDlgItemTextA(options, kOptFileTemplate, "X#");
         Click(options, IDCANCEL);
     };
-    DialogAnswerer dialogs;
-    dialogs.ExpectDialog("Scan Options", Drive, &v);
-    PressScanOptions(dialog);
+    VisitScanOptions(dialog, &v);
     int n = DriverTemplates(driver_.Module());
     ASSERT_EQ(static_cast<int>(v.templates.size()), n);
     EXPECT_EQ(v.templates[0], "Dialog 1");
@@ -119,9 +127,7 @@ TEST_F(ScanOptions, TypedTemplateLimitsTheValuesField) {
         seen->after = SendDlgItemMessageA(options, kOptTemplateValues, EM_GETLIMITTEXT, 0, 0);
         Click(options, IDCANCEL);
     };
-    DialogAnswerer dialogs;
-    dialogs.ExpectDialog("Scan Options", Drive, &v);
-    PressScanOptions(dialog);
+    VisitScanOptions(dialog, &v);
     EXPECT_EQ(limits.after, 3);
     EXPECT_EQ(Close(), 0);
 }
@@ -137,14 +143,11 @@ TEST_F(ScanOptions, AcceptWithAutoNameOffSavesAndReportsANewTemplate) {
         SetDlgItemTextA(options, kOptTemplateValues, "77");
         Click(options, IDOK);
     };
-    DialogAnswerer dialogs;
-    dialogs.ExpectDialog("Scan Options", Drive, &v);
-    int saves = driver_.CountCalls(kOrdSaveSettings);
-    PressScanOptions(dialog);
+    int saves = VisitScanOptions(dialog, &v);
     EXPECT_EQ(IniValue("RasterRotation"), "270");
     EXPECT_EQ(IniValue("Mirror"), "ON");
     EXPECT_EQ(IniValue("TemplateValues"), "77");
-    EXPECT_EQ(driver_.CountCalls(kOrdSaveSettings), saves + 1);
+    EXPECT_EQ(saves, 1);
     EXPECT_EQ(Param(kParamRotation), "270");
     EXPECT_EQ(Close(), 0);
 }
@@ -159,13 +162,10 @@ TEST_F(ScanOptions, AcceptWithAutoNameOnWritesNothing) {
         SetDlgItemTextA(options, kOptTemplateValues, "12");
         Click(options, IDOK);
     };
-    DialogAnswerer dialogs;
-    dialogs.ExpectDialog("Scan Options", Drive, &v);
-    int saves = driver_.CountCalls(kOrdSaveSettings);
-    PressScanOptions(dialog);
+    int saves = VisitScanOptions(dialog, &v);
     EXPECT_EQ(IniValue("FileTemplate"), "SCAN####");
     EXPECT_EQ(IniValue("AutoName"), "ON");
-    EXPECT_EQ(driver_.CountCalls(kOrdSaveSettings), saves);
+    EXPECT_EQ(saves, 0);
     // The check lower-cases the name parts it takes over.
     EXPECT_EQ(Param(kParamFileTemplate), "doc##");
     EXPECT_EQ(Param(kParamTemplateValues), "12");
