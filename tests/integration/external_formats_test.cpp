@@ -11,10 +11,8 @@
 #include "abi/raster_page.h"
 #include "host/host_suite.h"
 #include "host_fixture.h"
-#include "service/service_state.h"
 
-using namespace testsupport;
-
+namespace testsupport {
 namespace {
 
 constexpr uint16_t kTagCompression = 259, kTagOrientation = 274;
@@ -23,8 +21,8 @@ class ExternalFormats : public HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
-        driver_.SetRasterType(1);
-        driver_.SetResult(22, 1);
+        driver_.SetRasterType(kRasterBilevel);
+        driver_.SetResult(kOrdRasterType, 1);
         data_.reserve(16);
     }
     // One whole page of Group 4 data, MSB first, for ordinal 11.
@@ -36,8 +34,8 @@ protected:
         page.Width = im.width;
         page.Height = im.height;
         page.Resolution = 200;
-        page.BitLayout = kLayoutBilevel;
-        page.Kind = kPageInMemory;
+        page.BitLayout = kBitsBilevel;
+        page.Kind = kKindInMemory;
         TdcPage answer{};
         memcpy(answer.Record, &page, sizeof page);
         answer.Status = 0;
@@ -47,10 +45,10 @@ protected:
     HWND Start(const std::string& ini) {
         WriteIni(ini + "SavePath=" + dir_.Path() + "\r\n");
         HWND dialog = OpenDialog();
-        if (dialog) mod_.SetScanParameter(300, "VISIBLE");
+        if (dialog) mod_.SetScanParameter(kParamVisibility, "VISIBLE");
         return dialog;
     }
-    void PressScan(HWND dialog) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(10000, BN_CLICKED), 0); }
+    void PressScan(HWND dialog) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlScan, BN_CLICKED), 0); }
     std::string Read(const std::string& name) {
         std::string b;
         ReadWholeFile(dir_.File(name), &b);
@@ -98,7 +96,7 @@ TEST_F(ExternalFormats, SaveAsTypeChoiceDecidesNameAndFormat) {
     ASSERT_NE(dialog, nullptr);
     DialogAnswerer dialogs;
     // The G4 type, and the name as the user types it after the type change.
-    dialogs.ExpectFileDialog("Save As", "SCAN0001.TIF", 1, IDOK);
+    dialogs.ExpectFileDialog(kText38SaveAs, "SCAN0001.TIF", 1, IDOK);
     PressScan(dialog);
     std::string seen;
     for (const DialogRecord& r : dialogs.Records())
@@ -106,8 +104,8 @@ TEST_F(ExternalFormats, SaveAsTypeChoiceDecidesNameAndFormat) {
     SCOPED_TRACE("dialogs: " + seen);
     ASSERT_GE(dialogs.Count(), 1u);
     const DialogRecord& saveAs = dialogs.Record(0);
-    EXPECT_EQ(saveAs.caption, "Save As");
-    EXPECT_EQ(saveAs.fileTypes, (std::vector<std::string>{"CALS Type I MIL", "TIFF LSB - CCITT G4"}));
+    EXPECT_EQ(saveAs.caption, kText38SaveAs);
+    EXPECT_EQ(saveAs.fileTypes, (std::vector<std::string>{kText250Cals, kText252TiffG4}));
     EXPECT_EQ(saveAs.initialFileType, 0);
     EXPECT_NE(saveAs.initialFileName.find("SCAN0001.MIL"), std::string::npos) << saveAs.initialFileName;
     EXPECT_EQ(Read("SCAN0001.MIL"), "earlier document") << "the existing document was overwritten";
@@ -118,7 +116,7 @@ TEST_F(ExternalFormats, SaveAsTypeChoiceDecidesNameAndFormat) {
     std::string err;
     EXPECT_EQ(NativeDecode(dir_.File("SCAN0001.TIF"), false, &err), NetpbmOf(im)) << err;
     EXPECT_EQ(Close(), 0);
-    EXPECT_EQ(result_.RasterFormat, 1001);
+    EXPECT_EQ(result_.RasterFormat, kFormatTiffG4);
 }
 
 TEST_F(ExternalFormats, CancelledSaveAsWritesNothing) {
@@ -126,7 +124,7 @@ TEST_F(ExternalFormats, CancelledSaveAsWritesNothing) {
     HWND dialog = StartOverExistingDocument(&im);
     ASSERT_NE(dialog, nullptr);
     DialogAnswerer dialogs;
-    dialogs.ExpectFileDialog("Save As", "SCAN0001.TIF", -1, IDCANCEL);
+    dialogs.ExpectFileDialog(kText38SaveAs, "SCAN0001.TIF", -1, IDCANCEL);
     // Whatever the module reports about the cancelled save, it is a message box.
     PressScan(dialog);
     for (size_t i = 1; i < dialogs.Count(); ++i)
@@ -134,7 +132,7 @@ TEST_F(ExternalFormats, CancelledSaveAsWritesNothing) {
     EXPECT_EQ(Read("SCAN0001.MIL"), "earlier document");
     EXPECT_FALSE(FileExists(dir_.File("SCAN0001.TIF")));
     EXPECT_EQ(Close(), 0);
-    EXPECT_EQ(result_.RasterFormat, 1000);  // no type was picked
+    EXPECT_EQ(result_.RasterFormat, kFormatCals);  // no type was picked
 }
 
 // The closing call hands the page on: the target becomes a host G4 TIFF whose
@@ -149,7 +147,7 @@ TEST_F(ExternalFormats, ClosingHandOverConvertsWithRotationAndMirror) {
     QueueG4(im, g4);
     PressScan(dialog);
     ASSERT_TRUE(FileExists(dir_.File("HAND.TIF")));
-    SetInitialParameters(kInitShowHost, 1);
+    SetInitialParameters(kWordShowHost, 1);
     int showsBefore = Host().ShowMivoraCalls;
     EXPECT_EQ(Close(), 1);
     EXPECT_EQ(result_.RasterFormat, 1);
@@ -170,7 +168,7 @@ TEST_F(ExternalFormats, ClosingHandOverConvertsWithRotationAndMirror) {
     EXPECT_NE(info.out.find("Orientation: row 0 lhs, col 0 top"), std::string::npos) << info.out;
     HST_Record host = Host();
     EXPECT_EQ(host.ShowMivoraCalls, showsBefore + 1);
-    EXPECT_EQ(host.ShowMivoraLast, 6);
+    EXPECT_EQ(host.ShowMivoraLast, kShowHostValue);
     EXPECT_EQ(mod_.GetInitialParamaters(), nullptr) << "the copy is released";
 }
 
@@ -206,8 +204,8 @@ TEST_F(ExternalFormats, RefusedConversionKeepsThePageFile) {
     DialogAnswerer dialogs(3000);
     PressScan(dialog);
     std::string kept = Read("GRAY.TIF");
-    ASSERT_EQ(kept.size(), 2048u + g4.size()) << "the page file is gone";
-    EXPECT_EQ(kept.substr(2048), g4);
+    ASSERT_EQ(kept.size(), kCalsHeaderBytes + g4.size()) << "the page file is gone";
+    EXPECT_EQ(kept.substr(kCalsHeaderBytes), g4);
     std::string err;
     EXPECT_EQ(NativeDecode(dir_.File("GRAY.TIF"), false, &err, "cals:"), NetpbmOf(im)) << err;
     EXPECT_EQ(HST_LiveImagingObjects(), 0);
@@ -216,3 +214,4 @@ TEST_F(ExternalFormats, RefusedConversionKeepsThePageFile) {
 }
 
 }  // namespace
+}  // namespace testsupport

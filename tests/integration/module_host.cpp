@@ -49,7 +49,7 @@ HostFrame::~HostFrame() {
 }
 
 LRESULT CALLBACK HostFrame::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (g_frameLog && (message == WM_COMMAND || message == WM_CLOSE || message == 2224))
+    if (g_frameLog && (message == WM_COMMAND || message == WM_CLOSE || message == kReviewMessage))
         g_frameLog->push_back({message, wParam, lParam});
     // The frame stays: a test decides when it goes.
     if (message == WM_CLOSE) return 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "abi/scan_result.h"
+#include "contract_numbers.h"
 #include "temp_files.h"
 
 namespace testsupport {

@@ -12,8 +12,7 @@
 #include "host_fixture.h"
 #include "test_driver.h"
 
-using namespace testsupport;
-
+namespace testsupport {
 namespace {
 
 constexpr int kAllControls = 7;  // SCANDLG7: every control a parameter addresses
@@ -31,8 +30,8 @@ protected:
     void SetUp() override {
         HostTest::SetUp();
         // Bilevel pages, so the format list holds the bilevel formats.
-        driver_.SetRasterType(1);
-        driver_.SetResult(22, 1);
+        driver_.SetRasterType(kRasterBilevel);
+        driver_.SetResult(kOrdRasterType, 1);
     }
     // The closing call, while the module and the driver whose hook the dialog calls are loaded.
     void TearDown() override {
@@ -61,13 +60,13 @@ protected:
     }
 
     // Where the driver's hook log stands now.
-    int Mark() { return driver_.MessageCount(17); }
+    int Mark() { return driver_.MessageCount(kOrdDialogHook); }
     // Commands that reached the dialog since the mark in the form a control
     // itself reports (second parameter 0), from one control or from any.
     std::vector<uint32_t> Notes(int mark, int control = -1) {
         std::vector<uint32_t> out;
         TdcMessage m{};
-        for (int i = mark; driver_.GetHookMessage(17, i, &m); ++i)
+        for (int i = mark; driver_.GetHookMessage(kOrdDialogHook, i, &m); ++i)
             if (m.Message == WM_COMMAND && m.LParam == 0 && (control < 0 || LOWORD(m.WParam) == control))
                 out.push_back(m.WParam);
         return out;
@@ -106,8 +105,12 @@ struct CheckBoxCase {
     int32_t ScanSettings::*field;  // the setting the dialog keeps in step, or none
 };
 const CheckBoxCase kCheckBoxes[] = {
-    {325, 1024, nullptr}, {326, 1023, nullptr},          {327, 1053, nullptr},
-    {361, 1051, nullptr}, {404, 10019, &ScanSettings::Multipage}, {405, 1061, &ScanSettings::Review},
+    {kParamCheck1, kCtlCheck1, nullptr},
+    {kParamCheck2, kCtlCheck2, nullptr},
+    {kParamCheck3, kCtlCheck3, nullptr},
+    {kParamCheck4, kCtlCheck4, nullptr},
+    {kParamMultipage, kCtlMultipage, &ScanSettings::Multipage},
+    {kParamReview, kCtlReview, &ScanSettings::Review},
 };
 
 TEST_F(ScanParameters, CheckBoxFollowsTheWordAndNotifiesAsAClick) {
@@ -145,14 +148,14 @@ TEST_F(ScanParameters, CheckBoxFollowsTheWordAndNotifiesAsAClick) {
 
 TEST_F(ScanParameters, LowerCaseOnWhileMarkedSendsNothingAndToggleInverts) {
     ASSERT_NE(ShowDialog(), nullptr);
-    SetCheck(1024, BST_CHECKED);
+    SetCheck(kCtlCheck1, BST_CHECKED);
     int mark = Mark();
-    EXPECT_EQ(Set(325, "on"), 0);
-    EXPECT_TRUE(Checked(1024));
+    EXPECT_EQ(Set(kParamCheck1, "on"), 0);
+    EXPECT_TRUE(Checked(kCtlCheck1));
     EXPECT_TRUE(Notes(mark).empty());
-    EXPECT_EQ(Set(325, "TOGGLE"), 0);
-    EXPECT_FALSE(Checked(1024));
-    EXPECT_EQ(Notes(mark), std::vector<uint32_t>{Command(1024, BN_CLICKED)});
+    EXPECT_EQ(Set(kParamCheck1, "TOGGLE"), 0);
+    EXPECT_FALSE(Checked(kCtlCheck1));
+    EXPECT_EQ(Notes(mark), std::vector<uint32_t>{Command(kCtlCheck1, BN_CLICKED)});
 }
 
 TEST_F(ScanParameters, CheckBoxStateIsReadFromTheControlOrFromItsSetting) {
@@ -160,37 +163,38 @@ TEST_F(ScanParameters, CheckBoxStateIsReadFromTheControlOrFromItsSetting) {
     // Any state other than clear reads as ON.
     for (UINT state : {BST_CHECKED, BST_INDETERMINATE}) {
         SCOPED_TRACE(state);
-        SetCheck(1053, state);
-        ASSERT_EQ(IsDlgButtonChecked(dialog_, 1053), state);  // 1053 is a three-state box
-        EXPECT_EQ(Get(327).text, "ON");
+        SetCheck(kCtlCheck3, state);
+        ASSERT_EQ(IsDlgButtonChecked(dialog_, kCtlCheck3), state);  // 1053 is a three-state box
+        EXPECT_EQ(Get(kParamCheck3).text, "ON");
     }
-    SetCheck(1053, BST_UNCHECKED);
-    EXPECT_EQ(Get(327).text, "OFF");
+    SetCheck(kCtlCheck3, BST_UNCHECKED);
+    EXPECT_EQ(Get(kParamCheck3).text, "OFF");
     // 404 and 405 read Multipage and Review, whatever the mark says.
-    SetCheck(10019, BST_CHECKED);
-    SetCheck(1061, BST_CHECKED);
-    EXPECT_EQ(Get(404).text, "OFF");
-    EXPECT_EQ(Get(405).text, "OFF");
+    SetCheck(kCtlMultipage, BST_CHECKED);
+    SetCheck(kCtlReview, BST_CHECKED);
+    EXPECT_EQ(Get(kParamMultipage).text, "OFF");
+    EXPECT_EQ(Get(kParamReview).text, "OFF");
     live_->Review = 1;
-    EXPECT_EQ(Get(405).text, "ON");
+    EXPECT_EQ(Get(kParamReview).text, "ON");
 }
 
 TEST_F(ScanParameters, MultipageSelectsGroup4AndLocksTheFormatList) {
     ASSERT_NE(ShowDialog(), nullptr);
-    ASSERT_EQ(Selection(10008), "CALS Type I MIL");
+    ASSERT_EQ(Selection(kCtlFormat), kText250Cals);
     int mark = Mark();
-    EXPECT_EQ(Set(404, "ON"), 0);
+    EXPECT_EQ(Set(kParamMultipage, "ON"), 0);
     // The click, then the format the dialog sets for multipage documents.
-    EXPECT_EQ(Notes(mark), (std::vector<uint32_t>{Command(10019, BN_CLICKED), Command(10008, CBN_SELCHANGE)}));
-    EXPECT_EQ(Selection(10008), "TIFF LSB - CCITT G4");
-    EXPECT_EQ(live_->CurrentRasterFormat, 1001);
-    EXPECT_FALSE(IsWindowEnabled(Item(10008)));
+    EXPECT_EQ(Notes(mark),
+              (std::vector<uint32_t>{Command(kCtlMultipage, BN_CLICKED), Command(kCtlFormat, CBN_SELCHANGE)}));
+    EXPECT_EQ(Selection(kCtlFormat), kText252TiffG4);
+    EXPECT_EQ(live_->CurrentRasterFormat, kFormatTiffG4);
+    EXPECT_FALSE(IsWindowEnabled(Item(kCtlFormat)));
     // A disabled list refuses the set.
-    EXPECT_EQ(Set(340, "CALS"), -1);
-    EXPECT_EQ(Selection(10008), "TIFF LSB - CCITT G4");
-    EXPECT_EQ(Set(404, "OFF"), 0);
-    EXPECT_TRUE(IsWindowEnabled(Item(10008)));
-    EXPECT_EQ(Selection(10008), "TIFF LSB - CCITT G4");
+    EXPECT_EQ(Set(kParamFormat, "CALS"), -1);
+    EXPECT_EQ(Selection(kCtlFormat), kText252TiffG4);
+    EXPECT_EQ(Set(kParamMultipage, "OFF"), 0);
+    EXPECT_TRUE(IsWindowEnabled(Item(kCtlFormat)));
+    EXPECT_EQ(Selection(kCtlFormat), kText252TiffG4);
     EXPECT_EQ(IniValue("Multipage"), "OFF");  // nothing is saved
 }
 
@@ -204,23 +208,25 @@ TEST_F(ScanParameters, BatchScanSwitchSetsTheSettingAndTheMarkWithoutNotifying) 
     int mark = Mark();
     for (const Step& s : steps) {
         SCOPED_TRACE(s.value);
-        EXPECT_EQ(Set(330, s.value), s.result);
+        EXPECT_EQ(Set(kParamBatchScan, s.value), s.result);
         EXPECT_EQ(live_->BatchScan, s.batch);
-        EXPECT_EQ(Checked(10005), s.batch != 0);
-        EXPECT_EQ(Get(330).text, s.batch ? "ON" : "OFF");
+        EXPECT_EQ(Checked(kCtlBatchScan), s.batch != 0);
+        EXPECT_EQ(Get(kParamBatchScan).text, s.batch ? "ON" : "OFF");
     }
     EXPECT_TRUE(Notes(mark).empty());
     // An unchanged value still puts the mark back on the setting.
-    SetCheck(10005, BST_UNCHECKED);
-    EXPECT_EQ(Set(330, "ON"), 0);
-    EXPECT_TRUE(Checked(10005));
+    SetCheck(kCtlBatchScan, BST_UNCHECKED);
+    EXPECT_EQ(Set(kParamBatchScan, "ON"), 0);
+    EXPECT_TRUE(Checked(kCtlBatchScan));
     EXPECT_EQ(live_->BatchScan, 1);
     EXPECT_EQ(IniValue("BatchScan"), "OFF");
 }
 
 TEST_F(ScanParameters, SwitchesWithoutControlInvertTheirSetting) {
     struct Case { int32_t id; int32_t ScanSettings::*field; } cases[] = {
-        {362, &ScanSettings::Invert}, {363, &ScanSettings::Mirror}, {380, &ScanSettings::AutoName},
+        {kParamInvert, &ScanSettings::Invert},
+        {kParamMirror, &ScanSettings::Mirror},
+        {kParamAutoName, &ScanSettings::AutoName},
     };
     ASSERT_NE(ShowDialog(), nullptr);
     int mark = Mark();
@@ -245,7 +251,11 @@ struct ListCase {
     int32_t id;
     int control;
 };
-const ListCase kDriverLists[] = {{310, 1007}, {311, 1005}, {350, 10010}, {351, 1001}, {352, 1009}};
+const ListCase kDriverLists[] = {{kParamList1, kCtlList1},
+                                 {kParamList2, kCtlList2},
+                                 {kParamDriverControl, kCtlDriverControl},
+                                 {kParamList3, kCtlList3},
+                                 {kParamList4, kCtlList4}};
 
 TEST_F(ScanParameters, ListSelectsTheFirstItemBeginningWithTheText) {
     ASSERT_NE(ShowDialog(), nullptr);
@@ -279,19 +289,19 @@ TEST_F(ScanParameters, ListSelectsTheFirstItemBeginningWithTheText) {
 TEST_F(ScanParameters, ItemListsJoinEveryItemWithCommas) {
     ASSERT_NE(ShowDialog(), nullptr);
     for (const ListCase& c : kDriverLists) {
-        SCOPED_TRACE(c.id + 10000);
+        SCOPED_TRACE(c.id + kItemListOffset);
         Fill(c.control, {});
-        Got empty = Get(c.id + 10000);
+        Got empty = Get(c.id + kItemListOffset);
         EXPECT_EQ(empty.result, 0);
         EXPECT_EQ(empty.text, "");
         Fill(c.control, {"Letter", "Legal", "A4 Portrait"});
-        Got all = Get(c.id + 10000);
+        Got all = Get(c.id + kItemListOffset);
         EXPECT_EQ(all.result, 0);
         EXPECT_EQ(all.text, "Letter,Legal,A4 Portrait");
         Fill(c.control, {"A", "", "B"});
-        EXPECT_EQ(Get(c.id + 10000).text, "A,,B");  // an empty item keeps its place
+        EXPECT_EQ(Get(c.id + kItemListOffset).text, "A,,B");  // an empty item keeps its place
         int mark = Mark();
-        EXPECT_EQ(Set(c.id + 10000, "A"), -1);  // get only
+        EXPECT_EQ(Set(c.id + kItemListOffset, "A"), -1);  // get only
         EXPECT_EQ(Selection(c.control), "<none>");
         EXPECT_TRUE(Notes(mark).empty());
     }
@@ -299,28 +309,28 @@ TEST_F(ScanParameters, ItemListsJoinEveryItemWithCommas) {
 
 TEST_F(ScanParameters, FormatListSelectionRunsTheDialogsOwnHandling) {
     ASSERT_NE(ShowDialog(), nullptr);
-    ASSERT_EQ(Selection(10008), "CALS Type I MIL");
-    ASSERT_EQ(Text(10006), "PAGE.MIL");
-    Got all = Get(10340);
+    ASSERT_EQ(Selection(kCtlFormat), kText250Cals);
+    ASSERT_EQ(Text(kCtlFileName), "PAGE.MIL");
+    Got all = Get(kParamItemsFormat);
     EXPECT_EQ(all.result, 0);
     EXPECT_EQ(all.text, "CALS Type I MIL,TIFF LSB - CCITT G4");  // the bilevel built-in formats
 
     int mark = Mark();
-    EXPECT_EQ(Set(340, "tiff"), 0);
-    EXPECT_EQ(Notes(mark), std::vector<uint32_t>{Command(10008, CBN_SELCHANGE)});
-    EXPECT_EQ(Get(340).text, "TIFF LSB - CCITT G4");
-    EXPECT_EQ(live_->CurrentRasterFormat, 1001);
-    EXPECT_EQ(live_->BilevelFormat, 1001);
+    EXPECT_EQ(Set(kParamFormat, "tiff"), 0);
+    EXPECT_EQ(Notes(mark), std::vector<uint32_t>{Command(kCtlFormat, CBN_SELCHANGE)});
+    EXPECT_EQ(Get(kParamFormat).text, kText252TiffG4);
+    EXPECT_EQ(live_->CurrentRasterFormat, kFormatTiffG4);
+    EXPECT_EQ(live_->BilevelFormat, kFormatTiffG4);
     EXPECT_STREQ(live_->CurrentSaveExt, "TIF");
-    EXPECT_EQ(Text(10006), "PAGE.TIF");
+    EXPECT_EQ(Text(kCtlFileName), "PAGE.TIF");
 
     mark = Mark();
-    EXPECT_EQ(Set(340, "JPEG"), -1);
+    EXPECT_EQ(Set(kParamFormat, "JPEG"), -1);
     EXPECT_TRUE(Notes(mark).empty());
-    EXPECT_EQ(Selection(10008), "TIFF LSB - CCITT G4");
-    EXPECT_EQ(live_->CurrentRasterFormat, 1001);
-    EXPECT_EQ(Set(10340, "CALS"), -1);
-    EXPECT_EQ(Selection(10008), "TIFF LSB - CCITT G4");
+    EXPECT_EQ(Selection(kCtlFormat), kText252TiffG4);
+    EXPECT_EQ(live_->CurrentRasterFormat, kFormatTiffG4);
+    EXPECT_EQ(Set(kParamItemsFormat, "CALS"), -1);
+    EXPECT_EQ(Selection(kCtlFormat), kText252TiffG4);
 }
 
 TEST_F(ScanParameters, ItemListOfTheHostFormats) {
@@ -331,51 +341,57 @@ TEST_F(ScanParameters, ItemListOfTheHostFormats) {
     HST_SetDefaults(2, formats, 4);
     ASSERT_NE(ShowDialog("ImageIgnore=OFF\r\nBilevelFormat=2\r\n"), nullptr);
     // Host names keep the blank that follows the comma in the host's list text.
-    Got all = Get(10340);
+    Got all = Get(kParamItemsFormat);
     EXPECT_EQ(all.result, 0);
     EXPECT_EQ(all.text, " Alpha, Beta, Gamma");
-    EXPECT_EQ(Get(340).text, " Beta");
-    EXPECT_EQ(Set(340, " g"), 0);
-    EXPECT_EQ(Get(340).text, " Gamma");
+    EXPECT_EQ(Get(kParamFormat).text, " Beta");
+    EXPECT_EQ(Set(kParamFormat, " g"), 0);
+    EXPECT_EQ(Get(kParamFormat).text, " Gamma");
     EXPECT_EQ(live_->CurrentRasterFormat, 3);
-    EXPECT_EQ(Set(340, "Alpha"), -1);  // begins no item: the blank comes first
-    EXPECT_EQ(Get(340).text, " Gamma");
+    EXPECT_EQ(Set(kParamFormat, "Alpha"), -1);  // begins no item: the blank comes first
+    EXPECT_EQ(Get(kParamFormat).text, " Gamma");
 }
 
 TEST_F(ScanParameters, DriverListChangeRefreshesTheRasterTypeAndFormats) {
     ASSERT_NE(ShowDialog(), nullptr);
-    Fill(10010, {"Flatbed", "Feeder"});
-    driver_.SetRasterType(2);
-    EXPECT_EQ(Set(350, "feed"), 0);
+    Fill(kCtlDriverControl, {"Flatbed", "Feeder"});
+    driver_.SetRasterType(kRasterGray);
+    EXPECT_EQ(Set(kParamDriverControl, "feed"), 0);
     EXPECT_EQ(live_->CurrentRasterType, 2);
-    EXPECT_EQ(Get(10340).text, "TIFF MSB - Grayscale");
+    EXPECT_EQ(Get(kParamItemsFormat).text, kText248TiffGray);
 }
 
 // ---- Radio pair, numbers, texts ----
 
 TEST_F(ScanParameters, RadioPairMarksOneAndNotifiesFromIt) {
     ASSERT_NE(ShowDialog(), nullptr);
-    EXPECT_EQ(Get(320).result, -1);  // neither is marked
+    EXPECT_EQ(Get(kParamRadioPair).result, -1);  // neither is marked
     struct Step { const char* value; int32_t result; bool manual, adaptive; int from; } steps[] = {
-        {"MANUAL", 0, true, false, 1025},
-        {"adaptive area", 0, false, true, 1026},
-        {"Manual", 0, true, false, 1025},
+        {"MANUAL", 0, true, false, kCtlManual},
+        {"adaptive area", 0, false, true, kCtlAdaptiveArea},
+        {"Manual", 0, true, false, kCtlManual},
         {"AUTO", -1, true, false, 0},
         {"ADAPTIVE", -1, true, false, 0},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.value);
         int mark = Mark();
-        EXPECT_EQ(Set(320, s.value), s.result);
-        EXPECT_EQ(Checked(1025), s.manual);
-        EXPECT_EQ(Checked(1026), s.adaptive);
+        EXPECT_EQ(Set(kParamRadioPair, s.value), s.result);
+        EXPECT_EQ(Checked(kCtlManual), s.manual);
+        EXPECT_EQ(Checked(kCtlAdaptiveArea), s.adaptive);
         EXPECT_EQ(Notes(mark), s.from ? std::vector<uint32_t>{Command(s.from, BN_CLICKED)} : std::vector<uint32_t>{});
-        EXPECT_EQ(Get(320).text, s.manual ? "MANUAL" : "ADAPTIVE AREA");
+        EXPECT_EQ(Get(kParamRadioPair).text, s.manual ? "MANUAL" : "ADAPTIVE AREA");
     }
 }
 
 TEST_F(ScanParameters, NumberFieldsHoldUnsignedNumbers) {
-    struct Case { int32_t id; int control; } cases[] = {{321, 1011}, {322, 1017}, {323, 1014}, {324, 1020}};
+    struct Case {
+        int32_t id;
+        int control;
+    } cases[] = {{kParamNumber1, kCtlNumber1},
+                 {kParamNumber2, kCtlNumber2},
+                 {kParamNumber3, kCtlNumber3},
+                 {kParamNumber4, kCtlNumber4}};
     struct Value { const char* set; const char* shown; const char* got; } values[] = {
         {"300", "300", "300"},
         {"  42", "42", "42"},
@@ -405,18 +421,18 @@ TEST_F(ScanParameters, NumberFieldsHoldUnsignedNumbers) {
 TEST_F(ScanParameters, FileNameTextGoesIntoTheSettingsParts) {
     ASSERT_NE(ShowDialog(), nullptr);
     int mark = Mark();
-    EXPECT_EQ(Set(341, "C:\\OUT\\PAGE7.TIF"), 0);
-    EXPECT_EQ(Text(10006), "C:\\OUT\\PAGE7.TIF");
+    EXPECT_EQ(Set(kParamFileName, "C:\\OUT\\PAGE7.TIF"), 0);
+    EXPECT_EQ(Text(kCtlFileName), "C:\\OUT\\PAGE7.TIF");
     EXPECT_STREQ(live_->SavePath, "C:\\OUT");
     EXPECT_STREQ(live_->FileName, "PAGE7");
     EXPECT_STREQ(live_->CurrentSaveExt, "TIF");
     EXPECT_STREQ(live_->BilevelSaveExt, "TIF");
-    Got got = Get(341);
+    Got got = Get(kParamFileName);
     EXPECT_EQ(got.result, 0);
     EXPECT_EQ(got.text, "C:\\OUT\\PAGE7.TIF");
 
     // A bare name keeps the save path.
-    EXPECT_EQ(Set(341, "PAGE8.MIL"), 0);
+    EXPECT_EQ(Set(kParamFileName, "PAGE8.MIL"), 0);
     EXPECT_STREQ(live_->SavePath, "C:\\OUT");
     EXPECT_STREQ(live_->FileName, "PAGE8");
     EXPECT_STREQ(live_->CurrentSaveExt, "MIL");
@@ -425,25 +441,25 @@ TEST_F(ScanParameters, FileNameTextGoesIntoTheSettingsParts) {
     EXPECT_EQ(IniValue("SavePath"), "C:\\SCANS");
 
     // The field's text reads back to at most 99 characters.
-    SetDlgItemTextA(dialog_, 10006, std::string(150, 'N').c_str());
-    EXPECT_EQ(Get(341).text, std::string(99, 'N'));
+    SetDlgItemTextA(dialog_, kCtlFileName, std::string(150, 'N').c_str());
+    EXPECT_EQ(Get(kParamFileName).text, std::string(99, 'N'));
 }
 
 TEST_F(ScanParameters, SavePathTextGoesToTheFieldAndSavePath) {
     ASSERT_NE(ShowDialog(), nullptr);
     int mark = Mark();
-    EXPECT_EQ(Set(342, "D:\\NEW\\DIR"), 0);
-    EXPECT_EQ(Text(10007), "D:\\NEW\\DIR");
+    EXPECT_EQ(Set(kParamSavePath, "D:\\NEW\\DIR"), 0);
+    EXPECT_EQ(Text(kCtlSavePath), "D:\\NEW\\DIR");
     EXPECT_STREQ(live_->SavePath, "D:\\NEW\\DIR");
     EXPECT_STREQ(live_->FileName, "PAGE");
-    Got got = Get(342);
+    Got got = Get(kParamSavePath);
     EXPECT_EQ(got.result, 0);
     EXPECT_EQ(got.text, "D:\\NEW\\DIR");
     EXPECT_TRUE(Notes(mark).empty());
     EXPECT_EQ(IniValue("SavePath"), "C:\\SCANS");
     // At most 199 characters read back.
-    SetDlgItemTextA(dialog_, 10007, std::string(250, 'P').c_str());
-    EXPECT_EQ(Get(342).text, std::string(199, 'P'));
+    SetDlgItemTextA(dialog_, kCtlSavePath, std::string(250, 'P').c_str());
+    EXPECT_EQ(Get(kParamSavePath).text, std::string(199, 'P'));
 }
 
 TEST_F(ScanParameters, RotationTakesOnlyQuarterTurns) {
@@ -455,9 +471,9 @@ TEST_F(ScanParameters, RotationTakesOnlyQuarterTurns) {
     int mark = Mark();
     for (const Step& s : steps) {
         SCOPED_TRACE(s.value);
-        EXPECT_EQ(Set(376, s.value), s.result);
+        EXPECT_EQ(Set(kParamRotation, s.value), s.result);
         EXPECT_EQ(live_->RasterRotation, s.stored);
-        Got got = Get(376);
+        Got got = Get(kParamRotation);
         EXPECT_EQ(got.result, 0);
         EXPECT_EQ(got.text, std::to_string(s.stored));
     }
@@ -466,12 +482,12 @@ TEST_F(ScanParameters, RotationTakesOnlyQuarterTurns) {
 
 TEST_F(ScanParameters, TemplateAndValuesAreCopiedIntoTheSettings) {
     ASSERT_NE(ShowDialog(), nullptr);
-    EXPECT_EQ(Set(381, "DOC@@###"), 0);
-    EXPECT_EQ(Set(382, "AB"), 0);
+    EXPECT_EQ(Set(kParamFileTemplate, "DOC@@###"), 0);
+    EXPECT_EQ(Set(kParamTemplateValues, "AB"), 0);
     EXPECT_STREQ(live_->FileTemplate, "DOC@@###");
     EXPECT_STREQ(live_->TemplateValues, "AB");
-    EXPECT_EQ(Get(381).text, "DOC@@###");
-    EXPECT_EQ(Get(382).text, "AB");
+    EXPECT_EQ(Get(kParamFileTemplate).text, "DOC@@###");
+    EXPECT_EQ(Get(kParamTemplateValues).text, "AB");
     EXPECT_EQ(IniValue("FileTemplate"), "PAGE##");  // nothing is saved
     EXPECT_EQ(IniValue("TemplateValues"), "<absent>");
 }
@@ -481,9 +497,9 @@ TEST_F(ScanParameters, TemplateAndValuesAreCopiedIntoTheSettings) {
 TEST_F(ScanParameters, VisibilityHidesAndShowsTheDialogAndReadsBackTheFlag) {
     ASSERT_NE(ShowDialog(), nullptr);
     // Never offered to the driver, even one that claims every request for it.
-    driver_.AnswerParameter(300, "DRIVER", kTdcAnswerGet | kTdcAnswerSet);
+    driver_.AnswerParameter(kParamVisibility, "DRIVER", kTdcAnswerGet | kTdcAnswerSet);
     EXPECT_FALSE(IsWindowVisible(dialog_));
-    EXPECT_EQ(Get(300).text, "INVISIBLE");  // the flag starts at 1
+    EXPECT_EQ(Get(kParamVisibility).text, "INVISIBLE");  // the flag starts at 1
     struct Step { const char* value; int32_t result; bool visible; const char* reads; } steps[] = {
         {"VISIBLE", 0, true, "VISIBLE"},
         {"SHOW", -1, true, "VISIBLE"},
@@ -494,14 +510,14 @@ TEST_F(ScanParameters, VisibilityHidesAndShowsTheDialogAndReadsBackTheFlag) {
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.value);
-        EXPECT_EQ(Set(300, s.value), s.result);
+        EXPECT_EQ(Set(kParamVisibility, s.value), s.result);
         EXPECT_EQ(IsWindowVisible(dialog_) != FALSE, s.visible);
-        Got got = Get(300);
+        Got got = Get(kParamVisibility);
         EXPECT_EQ(got.result, 0);
         EXPECT_EQ(got.text, s.reads);
     }
     char kept[64] = "";
-    driver_.GetParameterText(300, kept, sizeof kept);
+    driver_.GetParameterText(kParamVisibility, kept, sizeof kept);
     EXPECT_STREQ(kept, "DRIVER");
 }
 
@@ -509,10 +525,12 @@ TEST_F(ScanParameters, VisibilityHidesAndShowsTheDialogAndReadsBackTheFlag) {
 
 TEST_F(ScanParameters, DisabledControlRefusesTheSetAndNothingChanges) {
     ASSERT_NE(ShowDialog(), nullptr);
-    Fill(1007, {"Letter", "Legal"});
+    Fill(kCtlList1, {"Letter", "Legal"});
     struct Case { int32_t id; int control; const char* value; } cases[] = {
-        {310, 1007, "Leg"}, {320, 1025, "MANUAL"}, {321, 1011, "5"},  {325, 1024, "ON"},
-        {330, 10005, "ON"}, {340, 10008, "TIFF"},  {404, 10019, "ON"}, {405, 1061, "TOGGLE"},
+        {kParamList1, kCtlList1, "Leg"},        {kParamRadioPair, kCtlManual, "MANUAL"},
+        {kParamNumber1, kCtlNumber1, "5"},      {kParamCheck1, kCtlCheck1, "ON"},
+        {kParamBatchScan, kCtlBatchScan, "ON"}, {kParamFormat, kCtlFormat, "TIFF"},
+        {kParamMultipage, kCtlMultipage, "ON"}, {kParamReview, kCtlReview, "TOGGLE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -531,24 +549,26 @@ TEST_F(ScanParameters, DisabledControlRefusesTheSetAndNothingChanges) {
         EnableWindow(Item(c.control), TRUE);
     }
     // The two texts make no such test.
-    EnableWindow(Item(10006), FALSE);
-    EnableWindow(Item(10007), FALSE);
-    EXPECT_EQ(Set(341, "PAGE9.TIF"), 0);
-    EXPECT_EQ(Set(342, "E:\\DIR"), 0);
-    EXPECT_EQ(Text(10006), "PAGE9.TIF");
-    EXPECT_EQ(Text(10007), "E:\\DIR");
+    EnableWindow(Item(kCtlFileName), FALSE);
+    EnableWindow(Item(kCtlSavePath), FALSE);
+    EXPECT_EQ(Set(kParamFileName, "PAGE9.TIF"), 0);
+    EXPECT_EQ(Set(kParamSavePath, "E:\\DIR"), 0);
+    EXPECT_EQ(Text(kCtlFileName), "PAGE9.TIF");
+    EXPECT_EQ(Text(kCtlSavePath), "E:\\DIR");
     EXPECT_STREQ(live_->FileName, "PAGE9");
     EXPECT_STREQ(live_->SavePath, "E:\\DIR");
 }
 
 TEST_F(ScanParameters, MissingControlsRefuseTheSetAndReadAsNothing) {
     ASSERT_NE(ShowDialog("Review=ON\r\n", kFewControls), nullptr);
-    ASSERT_EQ(Item(1024), nullptr);
+    ASSERT_EQ(Item(kCtlCheck1), nullptr);
     ScanSettings before = *live_;
     int mark = Mark();
     struct Case { int32_t id; const char* value; } sets[] = {
-        {310, "Le"}, {311, "Le"}, {320, "MANUAL"}, {321, "5"}, {324, "5"}, {325, "ON"}, {327, "TOGGLE"},
-        {330, "ON"}, {340, "TIFF"}, {350, "F"}, {351, "F"}, {352, "F"}, {361, "ON"}, {404, "ON"}, {405, "OFF"},
+        {kParamList1, "Le"},    {kParamList2, "Le"},        {kParamRadioPair, "MANUAL"}, {kParamNumber1, "5"},
+        {kParamNumber4, "5"},   {kParamCheck1, "ON"},       {kParamCheck3, "TOGGLE"},    {kParamBatchScan, "ON"},
+        {kParamFormat, "TIFF"}, {kParamDriverControl, "F"}, {kParamList3, "F"},          {kParamList4, "F"},
+        {kParamCheck4, "ON"},   {kParamMultipage, "ON"},    {kParamReview, "OFF"},
     };
     for (const Case& c : sets) {
         SCOPED_TRACE(c.id);
@@ -557,24 +577,24 @@ TEST_F(ScanParameters, MissingControlsRefuseTheSetAndReadAsNothing) {
     EXPECT_EQ(memcmp(&before, live_, sizeof before), 0);
     EXPECT_TRUE(Notes(mark).empty());
 
-    EXPECT_EQ(Get(310).result, -1);  // no list, no selection
-    EXPECT_EQ(Get(320).result, -1);  // neither radio is marked
-    for (int32_t id : {10310, 10340, 10352}) {
+    EXPECT_EQ(Get(kParamList1).result, -1);  // no list, no selection
+    EXPECT_EQ(Get(kParamRadioPair).result, -1);  // neither radio is marked
+    for (int32_t id : {kParamItemsList1, kParamItemsFormat, kParamItemsList4}) {
         SCOPED_TRACE(id);
         Got got = Get(id);
         EXPECT_EQ(got.result, 0);
         EXPECT_EQ(got.text, "");
     }
-    Got number = Get(321);
+    Got number = Get(kParamNumber1);
     EXPECT_EQ(number.result, 0);
     EXPECT_EQ(number.text, "0");
     // Settings-backed parameters still answer.
-    EXPECT_EQ(Get(405).text, "ON");
-    EXPECT_EQ(Get(330).text, "OFF");
-    EXPECT_EQ(Set(362, "ON"), 0);
+    EXPECT_EQ(Get(kParamReview).text, "ON");
+    EXPECT_EQ(Get(kParamBatchScan).text, "OFF");
+    EXPECT_EQ(Set(kParamInvert, "ON"), 0);
     EXPECT_EQ(live_->Invert, 1);
-    EXPECT_EQ(Set(376, "90"), 0);
-    EXPECT_EQ(Set(341, "PAGE5.MIL"), 0);
+    EXPECT_EQ(Set(kParamRotation, "90"), 0);
+    EXPECT_EQ(Set(kParamFileName, "PAGE5.MIL"), 0);
     EXPECT_STREQ(live_->FileName, "PAGE5");
 }
 
@@ -593,17 +613,18 @@ TEST_F(ScanParameters, UnknownIdentifiersGiveMinusOne) {
 
 TEST_F(ScanParameters, DriverThatHandlesAnIdentifierAnswersForIt) {
     ASSERT_NE(ShowDialog(), nullptr);
-    SetCheck(1024, BST_CHECKED);
+    SetCheck(kCtlCheck1, BST_CHECKED);
     live_->RasterRotation = 90;
     // Listed identifiers of several kinds, the driver-only one and unlisted ones.
-    for (int32_t id : {325, 330, 340, 376, 301, 10340, 777, 20000}) {
+    for (int32_t id : {kParamCheck1, kParamBatchScan, kParamFormat, kParamRotation, kParamLeftToDriver,
+                        kParamItemsFormat, 777, 20000}) {
         SCOPED_TRACE(id);
         driver_.AnswerParameter(id, "FROM DRIVER", kTdcAnswerGet | kTdcAnswerSet);
         Got got = Get(id);
         EXPECT_EQ(got.result, 0);
         EXPECT_EQ(got.text, "FROM DRIVER");
         ScanSettings before = *live_;
-        std::string selection = Selection(10008);
+        std::string selection = Selection(kCtlFormat);
         int mark = Mark();
         EXPECT_EQ(Set(id, "TOGGLE"), 0);
         char kept[64] = "";
@@ -611,8 +632,8 @@ TEST_F(ScanParameters, DriverThatHandlesAnIdentifierAnswersForIt) {
         EXPECT_STREQ(kept, "TOGGLE");
         // The module's own handling did not run.
         EXPECT_EQ(memcmp(&before, live_, sizeof before), 0);
-        EXPECT_TRUE(Checked(1024));
-        EXPECT_EQ(Selection(10008), selection);
+        EXPECT_TRUE(Checked(kCtlCheck1));
+        EXPECT_EQ(Selection(kCtlFormat), selection);
         EXPECT_TRUE(Notes(mark).empty());
     }
 }
@@ -620,15 +641,16 @@ TEST_F(ScanParameters, DriverThatHandlesAnIdentifierAnswersForIt) {
 TEST_F(ScanParameters, CheckBoxSetComparesWithTheDriversReading) {
     ASSERT_NE(ShowDialog(), nullptr);
     // The driver reads 325 as ON but leaves setting it to the module.
-    driver_.AnswerParameter(325, "ON", kTdcAnswerGet);
-    ASSERT_FALSE(Checked(1024));
+    driver_.AnswerParameter(kParamCheck1, "ON", kTdcAnswerGet);
+    ASSERT_FALSE(Checked(kCtlCheck1));
     int mark = Mark();
-    EXPECT_EQ(Set(325, "ON"), 0);
-    EXPECT_FALSE(Checked(1024));
+    EXPECT_EQ(Set(kParamCheck1, "ON"), 0);
+    EXPECT_FALSE(Checked(kCtlCheck1));
     EXPECT_TRUE(Notes(mark).empty());
-    EXPECT_EQ(Set(325, "OFF"), 0);  // differs from the reading: the mark is inverted
-    EXPECT_TRUE(Checked(1024));
-    EXPECT_EQ(Notes(mark), std::vector<uint32_t>{Command(1024, BN_CLICKED)});
+    EXPECT_EQ(Set(kParamCheck1, "OFF"), 0);  // differs from the reading: the mark is inverted
+    EXPECT_TRUE(Checked(kCtlCheck1));
+    EXPECT_EQ(Notes(mark), std::vector<uint32_t>{Command(kCtlCheck1, BN_CLICKED)});
 }
 
 }  // namespace
+}  // namespace testsupport

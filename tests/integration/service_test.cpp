@@ -12,8 +12,7 @@
 #include "host_fixture.h"
 #include "test_driver.h"
 
-using namespace testsupport;
-
+namespace testsupport {
 namespace {
 
 const char kNoDriver[] = "Could not load scan driver %s .";
@@ -44,9 +43,9 @@ TEST_F(Service, OpeningCallShowsTheDialogAndTheDriverSeesEveryField) {
     EXPECT_EQ(driver_.CallSequence().substr(0, 4), "13 9");
 
     // Ordinal 13 gets the record's address and ScannerType.
-    EXPECT_EQ(driver_.Text(13), "TST1");
+    EXPECT_EQ(driver_.Text(kOrdLoadSettings), "TST1");
     std::string bytes(sizeof(ScanSettings), '\0');
-    ASSERT_EQ(driver_.GetSettingsCopy(13, &bytes[0], static_cast<int32_t>(bytes.size())),
+    ASSERT_EQ(driver_.GetSettingsCopy(kOrdLoadSettings, &bytes[0], static_cast<int32_t>(bytes.size())),
               static_cast<int32_t>(bytes.size()));
     auto text = [&](size_t at) { return std::string(bytes.c_str() + at); };
     auto word = [&](size_t at) { int32_t v; memcpy(&v, bytes.data() + at, 4); return v; };
@@ -55,7 +54,7 @@ TEST_F(Service, OpeningCallShowsTheDialogAndTheDriverSeesEveryField) {
     EXPECT_EQ(text(258), "testdrv.dll");
     EXPECT_EQ(text(387), "TST1");
     EXPECT_EQ(text(663), "C:\\SCANS");
-    EXPECT_EQ(word(812), 1001);
+    EXPECT_EQ(word(812), kFormatTiffG4);
     EXPECT_EQ(word(820), 90);
     EXPECT_EQ(word(840), 0);
     EXPECT_EQ(text(977), "PAGE##");
@@ -79,7 +78,7 @@ TEST_F(Service, OpeningCallShowsTheDialogAndTheDriverSeesEveryField) {
     EXPECT_STREQ(caption, "TST1");
     HST_Record host;
     HST_GetRecord(&host);
-    EXPECT_EQ(host.DialogId, 1179);
+    EXPECT_EQ(host.DialogId, kHostDialogOther);
 
     EXPECT_EQ(Close(&result), 0);
     EXPECT_FALSE(IsWindow(dialog));
@@ -93,7 +92,7 @@ protected:
         ScanResultRecord result;
         std::string bytes(sizeof(ScanSettings), '\0');
         if (mod_.OnScan(&result, driver_.Module(), nullptr) != 1 ||
-            driver_.GetSettingsCopy(13, &bytes[0], static_cast<int32_t>(bytes.size())) !=
+            driver_.GetSettingsCopy(kOrdLoadSettings, &bytes[0], static_cast<int32_t>(bytes.size())) !=
                 static_cast<int32_t>(bytes.size()))
             return std::string();
         return bytes;
@@ -121,8 +120,8 @@ TEST_P(HostConfigFile, EverySettingReachesTheDriverAtOrdinal13) {
         {"SavePath=C:\\HOSTSCANS", offsetof(ScanSettings, SavePath), 0, "C:\\HOSTSCANS", 0},
         {"BilevelSaveExt=B4X", offsetof(ScanSettings, BilevelSaveExt), 0, "B4X", 0},
         {"GrayscaleSaveExt=G8X", offsetof(ScanSettings, GrayscaleSaveExt), 0, "G8X", 0},
-        {"BilevelFormat=1001", offsetof(ScanSettings, BilevelFormat), 4, "", 1001},
-        {"GrayscaleFormat=1002", offsetof(ScanSettings, GrayscaleFormat), 4, "", 1002},
+        {"BilevelFormat=1001", offsetof(ScanSettings, BilevelFormat), 4, "", kFormatTiffG4},
+        {"GrayscaleFormat=1002", offsetof(ScanSettings, GrayscaleFormat), 4, "", kFormatTiffGray},
         {"RasterRotation=270", offsetof(ScanSettings, RasterRotation), 4, "", 270},
         {"MultipageSaveExt=MPX", offsetof(ScanSettings, MultipageSaveExt), 0, "MPX", 0},
         {"Multipage=ON", offsetof(ScanSettings, Multipage), 4, "", 1},
@@ -218,7 +217,7 @@ TEST_F(Service, DefaultSavePathIsTheModulesFolderSplitByTheHost) {
     ScanResultRecord result;
     ASSERT_EQ(mod_.OnScan(&result, driver_.Module(), nullptr), 1);
     std::string bytes(sizeof(ScanSettings), '\0');
-    ASSERT_EQ(driver_.GetSettingsCopy(13, &bytes[0], static_cast<int32_t>(bytes.size())),
+    ASSERT_EQ(driver_.GetSettingsCopy(kOrdLoadSettings, &bytes[0], static_cast<int32_t>(bytes.size())),
               static_cast<int32_t>(bytes.size()));
     EXPECT_STRCASEEQ(bytes.c_str() + offsetof(ScanSettings, SavePath), folder.c_str());
     std::vector<char> log(static_cast<size_t>(HST_FileOperations(nullptr, 0)) + 1);
@@ -235,7 +234,8 @@ TEST_F(Service, OpeningWithANameTooLongForTheRecordFailsAndTouchesNoFile) {
     ASSERT_TRUE(CreateDirectoryA(longDir.c_str(), nullptr));
     std::string named = longDir + "\host.ini";
     std::string cut = named.substr(0, sizeof(ScanSettings::IniFileName) - 1);
-    const std::string namedBytes = "[Scan]\r\nSavePath=C:\\FROMLONG\r\n", cutBytes = "[Scan]\r\nSavePath=C:\\FROMCUT\r\n";
+    const std::string namedBytes = "[Scan]\r\nSavePath=C:\\FROMLONG\r\n",
+                      cutBytes = "[Scan]\r\nSavePath=C:\\FROMCUT\r\n";
     ASSERT_TRUE(WriteTextFile(named, namedBytes));
     ASSERT_TRUE(WriteTextFile(cut, cutBytes));
     EXPECT_EQ(mod_.OpenScanServices(frame_.Handle(), named.c_str(), "Host Scan"), 2);
@@ -268,11 +268,11 @@ TEST_F(Service, TemplateByNumberThenByScannerType) {
         ASSERT_EQ(mod_.OnScan(&result, driver_.Module(), nullptr), 1);
         HWND dialog = FindScanDialog(frame_.Handle());
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(GetDlgItem(dialog, 10002) != nullptr, c.options);
-        EXPECT_EQ(GetDlgItem(dialog, 10004) != nullptr, c.browse);
+        EXPECT_EQ(GetDlgItem(dialog, kCtlScanOptions) != nullptr, c.options);
+        EXPECT_EQ(GetDlgItem(dialog, kCtlBrowse) != nullptr, c.browse);
         // The hook sees the template's name with WM_INITDIALOG.
         TdcMessage init{};
-        for (int i = 0; driver_.GetHookMessage(17, i, &init) && init.Message != WM_INITDIALOG; ++i) {}
+        for (int i = 0; driver_.GetHookMessage(kOrdDialogHook, i, &init) && init.Message != WM_INITDIALOG; ++i) {}
         ASSERT_EQ(init.Message, static_cast<uint32_t>(WM_INITDIALOG));
         EXPECT_STREQ(reinterpret_cast<const char*>(static_cast<uintptr_t>(init.LParam)), c.name);
         EXPECT_EQ(Close(&result), 0);
@@ -320,12 +320,12 @@ TEST_F(Service, DriverLackingAnOrdinalIsRefused) {
 
 TEST_F(Service, DriverSettingsLoadFailureGivesCode5WithoutABox) {
     ASSERT_EQ(Open(), 0);
-    driver_.SetResult(13, 0);
+    driver_.SetResult(kOrdLoadSettings, 0);
     DialogAnswerer boxes;  // any box fails the test
     ScanResultRecord result;
     EXPECT_EQ(mod_.OnScan(&result, driver_.Module(), nullptr), 5);
     EXPECT_EQ(FindScanDialog(frame_.Handle()), nullptr);
-    driver_.SetResult(13, 1);
+    driver_.SetResult(kOrdLoadSettings, 1);
     EXPECT_EQ(mod_.OnScan(&result, driver_.Module(), nullptr), 1);
     EXPECT_EQ(Close(&result), 0);
 }
@@ -364,25 +364,25 @@ TEST_F(Service, CancelAsksTheHostAndTheClosingCallFillsTheResult) {
 
 // The host's block with texts allocated by its memory manager.
 uint32_t* HostBlock(bool showHost, bool closeFrame) {
-    auto* block = static_cast<uint32_t*>(RMM_CallocName(1, 72, "host", 1));
+    auto* block = static_cast<uint32_t*>(RMM_CallocName(1, kInitialWords * 4, "host", 1));
     auto text = [](const char* t) {
         char* p = static_cast<char*>(RMM_CallocName(1, 64, "host", 2));
         memcpy(p, t, strlen(t) + 1);
         return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
     };
-    block[3] = closeFrame;
-    block[4] = text("C:\\INIT");
-    block[5] = text("INIT0001");
-    block[6] = text("Host Fax");
+    block[kWordCloseFrame] = closeFrame;
+    block[kWordSavePath] = text("C:\\INIT");
+    block[kWordFileName] = text("INIT0001");
+    block[kWordFormatName] = text("Host Fax");
     block[9] = 0x12345678;
-    block[17] = showHost;
+    block[kWordShowHost] = showHost;
     return block;
 }
 
 TEST_F(Service, InitialParametersAreCopiedOwnedAndReleased) {
     ASSERT_EQ(Open(), 0);
     uint32_t* block = HostBlock(true, true);
-    uint32_t words[18];
+    uint32_t words[kInitialWords];
     memcpy(words, block, sizeof words);
     EXPECT_EQ(mod_.SetInitialParamaters(block), 0);
     uint32_t* copy = mod_.GetInitialParamaters();
@@ -400,7 +400,7 @@ TEST_F(Service, InitialParametersAreCopiedOwnedAndReleased) {
     HST_Record host;
     HST_GetRecord(&host);
     EXPECT_EQ(host.ShowMivoraCalls, 1);
-    EXPECT_EQ(host.ShowMivoraLast, 6);
+    EXPECT_EQ(host.ShowMivoraLast, kShowHostValue);
     auto closes = frame_.Seen(WM_CLOSE);
     ASSERT_EQ(closes.size(), 1u);
     EXPECT_EQ(closes[0].wParam, 1u);
@@ -454,18 +454,18 @@ TEST_F(Service, VersionTextsFromTheDriverOrUnknown) {
     driver_.SetVersionTexts("Test driver 2.5", "Test scanner firmware 7");
     ResetDriver();
     driver_.SetVersionTexts("Test driver 2.5", "Test scanner firmware 7");
-    std::string buffer(2048, 'X');
+    std::string buffer(kVersionBufferBytes, 'X');
     EXPECT_EQ(mod_.GetCurrentScanVersion(&buffer[0]), 0);
     EXPECT_STREQ(buffer.c_str(), "Test driver 2.5");
-    EXPECT_STREQ(buffer.c_str() + 1024, "Test scanner firmware 7");
+    EXPECT_STREQ(buffer.c_str() + kVersionTextBytes, "Test scanner firmware 7");
     std::string seq = driver_.CallSequence();
     EXPECT_NE(seq.find("10 24 12"), std::string::npos) << seq;
 
-    driver_.SetResult(10, 0);
-    buffer.assign(2048, 'X');
+    driver_.SetResult(kOrdOpenScanner, 0);
+    buffer.assign(kVersionBufferBytes, 'X');
     EXPECT_EQ(mod_.GetCurrentScanVersion(&buffer[0]), 0);
     EXPECT_STREQ(buffer.c_str(), "Unknown");
-    EXPECT_STREQ(buffer.c_str() + 1024, "Unknown");
+    EXPECT_STREQ(buffer.c_str() + kVersionTextBytes, "Unknown");
 }
 
 TEST_F(Service, YieldRunsWaitingMessages) {
@@ -482,3 +482,4 @@ TEST_F(Service, YieldRunsWaitingMessages) {
 }
 
 }  // namespace
+}  // namespace testsupport

@@ -9,8 +9,7 @@
 #include "dialog_answerer.h"
 #include "scan_run_fixture.h"
 
-using namespace testsupport;
-
+namespace testsupport {
 namespace {
 
 class OutsideInput : public ScanRunTest {
@@ -23,7 +22,7 @@ protected:
         WriteIni("AutoName=OFF\r\nFileName=PAGE\r\nReview=OFF\r\nSavePath=" + save_ +
                  "\r\nImageIgnore=ON\r\nBilevelFormat=1000\r\nBilevelSaveExt=MIL\r\n");
         HWND dialog = OpenDialog();
-        if (dialog) mod_.SetScanParameter(300, "VISIBLE");
+        if (dialog) mod_.SetScanParameter(kParamVisibility, "VISIBLE");
         return dialog;
     }
     std::string save_ = dir_.File("SAVE");
@@ -46,30 +45,30 @@ TEST_F(OutsideInput, FileNameWithAFolderOrDriveIsRefusedAndPagesStayInTheSavePat
     };
     CreateDirectoryA((system_ + "\\a").c_str(), nullptr);
     char before[260] = "";
-    GetDlgItemTextA(dialog, 10006, before, sizeof before);
+    GetDlgItemTextA(dialog, kCtlFileName, before, sizeof before);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         // A refused set reports -1 only: any box, during the set or the scan, fails the test.
         DialogAnswerer boxes;
-        EXPECT_EQ(mod_.SetScanParameter(341, c.value), -1);
+        EXPECT_EQ(mod_.SetScanParameter(kParamFileName, c.value), -1);
         EXPECT_EQ(boxes.Count(), 0u);
         char text[260] = "";
-        GetDlgItemTextA(dialog, 10006, text, sizeof text);
+        GetDlgItemTextA(dialog, kCtlFileName, text, sizeof text);
         EXPECT_STREQ(text, before);
         // The next page goes where the settings said before.
         std::string bytes(64, c.value[0]);
-        QueuePage(0, bytes);
+        QueuePage(kStatusPage, bytes);
         PressScan(dialog);
         EXPECT_EQ(boxes.Count(), 0u);
         std::string page;
         EXPECT_TRUE(ReadWholeFile(save_ + "\\PAGE.MIL", &page));
-        EXPECT_EQ(page.size() > 2048 ? page.substr(2048) : "", bytes);
+        EXPECT_EQ(page.size() > kCalsHeaderBytes ? page.substr(kCalsHeaderBytes) : "", bytes);
         DeleteFileA((save_ + "\\PAGE.MIL").c_str());
         // Under the name itself, with or without an extension.
         for (const char* ext : {"", ".", ".MIL"}) EXPECT_FALSE(FileExists(c.wouldBe + ext)) << c.wouldBe << ext;
     }
     // A full path names its folder, as a chosen save path does.
-    EXPECT_EQ(mod_.SetScanParameter(341, (save_ + "\\NEXT.MIL").c_str()), 0);
+    EXPECT_EQ(mod_.SetScanParameter(kParamFileName, (save_ + "\\NEXT.MIL").c_str()), 0);
     EXPECT_EQ(Close(), 0);
 }
 
@@ -87,8 +86,8 @@ TEST_F(OutsideInput, DriverPageFileNameWithoutTerminatorGivesMessage98) {
     record.Width = 64;
     record.Height = 8;
     record.Resolution = 200;
-    record.BitLayout = kLayoutBilevel;
-    record.Kind = kPageDriverFile;
+    record.BitLayout = kBitsBilevel;
+    record.Kind = kKindDriverFile;
     TdcPage answer{};
     memcpy(answer.Record, &record, sizeof record);
     answer.ParamIndex = -1;
@@ -105,3 +104,4 @@ TEST_F(OutsideInput, DriverPageFileNameWithoutTerminatorGivesMessage98) {
 }
 
 }  // namespace
+}  // namespace testsupport
