@@ -340,7 +340,7 @@ TEST_F(RunControl, DriverStatusOutsideTheTableIsAFailedRequest) {
         for (int i = 0; i < 4; ++i) QueuePage(status, std::string(64, 'x'));
         {
             DialogAnswerer boxes;
-            boxes.ExpectBox(kOutOfPaperCaption, kOutOfPaperText, IDCANCEL);
+            boxes.ExpectBox(kScannerFailureCaption, kOutOfPaperText, IDCANCEL);
             PressScan(dialog);
             EXPECT_EQ(boxes.Count(), 1u);
         }
@@ -422,6 +422,38 @@ TEST_F(RunControlTiff, StopEndsABatchOrMultipageRunBeforeTheNextRequest) {
         EXPECT_EQ(Close(), 0);
         NextCase();
     }
+}
+
+// The operator sees the page under way and its document in the caption, then
+// what the run saved and where; the log says the same, and the caption comes
+// back once the operator acts on the idle dialog.
+TEST_F(RunControl, TheCaptionFollowsTheRunAndSumsItUp) {
+    HWND dialog = Start("Review=OFF\r\nAutoName=ON\r\nBatchScan=ON\r\nFileTemplate=SCAN####\r\n"
+                        "TemplateValues=0004\r\nFileName=SCAN0004\r\nLogTypes=EI\r\n");
+    ASSERT_NE(dialog, nullptr);
+    char base[300] = "";
+    GetWindowTextA(dialog, base, sizeof base);
+    QueuePage(kStatusPage, std::string(64, 'a'));
+    QueuePage(kStatusPage, std::string(64, 'b'));
+    {
+        DialogAnswerer boxes;
+        boxes.WatchCaption(dialog);
+        boxes.ExpectBox(kOutOfPaperCaption, kOutOfPaperText, IDCANCEL);
+        PressScan(dialog);
+        ASSERT_EQ(boxes.Count(), 1u);
+        // The empty feeder's question comes while the third document's first page is under way.
+        EXPECT_EQ(boxes.Record(0).watchedCaption, std::string(base) + " - page 1 of scan0006.MIL");
+    }
+    char after[300] = "";
+    GetWindowTextA(dialog, after, sizeof after);
+    const std::string summary = std::string(base) + " - 2 page(s) in 2 document(s) saved in " + dir_.Path();
+    EXPECT_EQ(after, summary);
+    std::string log = Log();
+    EXPECT_NE(log.find(" I " + summary + "\r\n"), std::string::npos) << log;
+    SendDlgItemMessageA(dialog, kCtlBatchScan, BM_CLICK, 0, 0);
+    GetWindowTextA(dialog, after, sizeof after);
+    EXPECT_STREQ(after, base);
+    EXPECT_EQ(Close(), 0);
 }
 
 }  // namespace

@@ -205,5 +205,7 @@ inline constexpr const char* kText252TiffG4 = "TIFF LSB - CCITT G4";
 // The question between the pages of a batch or multipage run.
 inline constexpr const char* kOutOfPaperCaption = "Out of Paper";
 inline constexpr const char* kOutOfPaperText = "Continue Scanning?";
+// The same question after a request the driver failed (not "no page").
+inline constexpr const char* kScannerFailureCaption = "Scanner Failure";
 
 }  // namespace testsupport

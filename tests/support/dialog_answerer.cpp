@@ -331,6 +331,7 @@ DialogRecord DialogAnswerer::Capture(const Tracked& tracked, DialogKind kind) co
     r.window = dialog;
     r.kind = kind;
     r.caption = WindowText(dialog);
+    if (watched_) r.watchedCaption = WindowText(watched_);
     r.owner = GetWindow(dialog, GW_OWNER);
     DisabledScan scan{dialog, &r.disabledWindows};
     EnumThreadWindows(thread_, CollectDisabled, reinterpret_cast<LPARAM>(&scan));

@@ -51,6 +51,7 @@ struct DialogRecord {
     std::string initialFileName;
     int initialFileType = -1;
     std::vector<std::string> fileTypes;
+    std::string watchedCaption;  // the caption of the window WatchCaption named, on arrival
     bool expected = false;   // matched the expectation at the front of the queue
     int pressed = 0;         // the button posted, IDCANCEL when the answerer closed it
 
@@ -80,6 +81,8 @@ public:
     const DialogRecord& Record(size_t index) const { return records_.at(index); }
     const std::vector<DialogRecord>& Records() const { return records_; }
     size_t Pending() const { return expectations_.size(); }  // expectations not used yet
+    // Each dialog's record keeps this window's caption as it was when the dialog came.
+    void WatchCaption(HWND window) { watched_ = window; }
 
 private:
     enum class State { Pending, Answered, LeftAlone, Closed };
@@ -111,6 +114,7 @@ private:
 
     DWORD thread_;
     DWORD watchdogMs_;
+    HWND watched_ = nullptr;
     HHOOK cbt_ = nullptr;
     HHOOK callWnd_ = nullptr;
     UINT_PTR timer_ = 0;
