@@ -5,10 +5,11 @@
 // program is the time between two page requests less the driver's time.
 //   host_bench batch FOLDER PAGES ROUNDS      one document a page, at the folder's size
 //   host_bench multipage FOLDER PAGES ROUNDS  one document of PAGES pages a round
-//   host_bench trace FOLDER PAGES             one scanhost batch, nothing timed
+//   host_bench trace FOLDER PAGES [plain]     one batch of scanhost (or plain_host), nothing timed
 // FOLDER is the save folder; only the pages a run wrote leave it again.
 #include <windows.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -247,7 +248,7 @@ int main(int argc, char** argv) {
     g_work = std::string(temp) + "host_bench";
     CreateDirectoryA(g_work.c_str(), nullptr);
     std::string folder = argv[2];
-    int pages = atoi(argv[3]), rounds = argc > 4 ? atoi(argv[4]) : 3;
+    int pages = atoi(argv[3]), rounds = argc > 4 && isdigit(static_cast<unsigned char>(argv[4][0])) ? atoi(argv[4]) : 3;
     if (pages < static_cast<int>(kWarmPages) + 2 || rounds < 1) {
         fputs("host_bench: too few pages or rounds\n", stderr);
         return 2;
@@ -256,8 +257,9 @@ int main(int argc, char** argv) {
     if (strcmp(argv[1], "multipage") == 0) return Multipage(folder, pages, rounds);
     if (strcmp(argv[1], "trace") == 0) {
         Records m;
-        if (!RunScanhost(folder, pages, false, &m)) return 1;
-        RemoveFiles(folder, "SCAN*.TIF");
+        bool plain = argc > 4 && strcmp(argv[4], "plain") == 0;
+        if (plain ? !RunPlain(folder, pages, 0, &m) : !RunScanhost(folder, pages, false, &m)) return 1;
+        RemoveFiles(folder, plain ? "PLAIN*.TIF" : "SCAN*.TIF");
         printf("trace run: %zu pages\n", Split(m).own.size());
         return 0;
     }
