@@ -5,7 +5,9 @@
 // program is the time between two page requests less the driver's time.
 //   host_bench batch FOLDER PAGES ROUNDS      one document a page, at the folder's size
 //   host_bench multipage FOLDER PAGES ROUNDS  one document of PAGES pages a round
-//   host_bench trace FOLDER PAGES [plain]     one batch of scanhost (or plain_host), nothing timed
+//   host_bench trace FOLDER PAGES [KIND]      nothing timed: one batch of scanhost, or
+//                                             KIND plain: of plain_host, multipage: one
+//                                             document of PAGES pages, kept: the pages stay
 // FOLDER is the save folder; only the pages a run wrote leave it again.
 #include <windows.h>
 
@@ -257,9 +259,10 @@ int main(int argc, char** argv) {
     if (strcmp(argv[1], "multipage") == 0) return Multipage(folder, pages, rounds);
     if (strcmp(argv[1], "trace") == 0) {
         Records m;
-        bool plain = argc > 4 && strcmp(argv[4], "plain") == 0;
-        if (plain ? !RunPlain(folder, pages, 0, &m) : !RunScanhost(folder, pages, false, &m)) return 1;
-        RemoveFiles(folder, plain ? "PLAIN*.TIF" : "SCAN*.TIF");
+        std::string kind = argc > 4 ? argv[4] : "";
+        bool plain = kind == "plain";
+        if (plain ? !RunPlain(folder, pages, 0, &m) : !RunScanhost(folder, pages, kind == "multipage", &m)) return 1;
+        if (kind != "kept") RemoveFiles(folder, plain ? "PLAIN*.TIF" : "SCAN*.TIF");
         printf("trace run: %zu pages\n", Split(m).own.size());
         return 0;
     }

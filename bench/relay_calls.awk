@@ -1,27 +1,39 @@
-# Reads a Wine relay trace (WINEDEBUG=+relay) and counts the calls the module
-# (mivora20.dll) makes itself into the platform's DLLs: the calls whose return
-# address lies inside the module. Prints "call <dll.function> <return address
-# at the module's image base> <count>", and for LoadStringA also
-# "string <id> <count>". Needs -v size=<SizeOfImage> -v image=<ImageBase>, both hex.
+# Reads a Wine relay trace (WINEDEBUG=+relay) and counts the calls that the
+# module and the host libraries make themselves into the platform's DLLs: the
+# calls whose return address lies inside one of them. Prints "call
+# <dll.function> <caller>@<return address at the caller's image base> <count>",
+# and for the module's LoadStringA calls also "string <id> <count>".
+# Needs -v modules="<file>=<SizeOfImage>=<ImageBase>,...", sizes and bases in hex.
 function hex(s,    i, n) {
     n = 0
     s = tolower(s)
     for (i = 1; i <= length(s); i++) n = n * 16 + index("0123456789abcdef", substr(s, i, 1)) - 1
     return n
 }
-BEGIN { lo = 0; span = hex(size); at = hex(image) }
-/L"mivora20\.dll",reason=PROCESS_ATTACH/ {
-    if (match($0, /module=[0-9A-Fa-f]+/)) lo = hex(substr($0, RSTART + 7, RLENGTH - 7))
+BEGIN {
+    count = split(modules, list, ",")
+    for (i = 1; i <= count; i++) {
+        split(list[i], part, "=")
+        span[tolower(part[1])] = hex(part[2]); image[tolower(part[1])] = hex(part[3]); file[tolower(part[1])] = part[1]
+    }
+}
+/:Call PE DLL .*reason=PROCESS_ATTACH/ && match($0, /module=[0-9A-Fa-f]+ L"[^"]*"/) {
+    s = substr($0, RSTART + 7, RLENGTH - 8)
+    split(s, part, " L\"")
+    name = tolower(part[2])
+    if (name in span) { lo[name] = hex(part[1]); loaded++ }
     next
 }
-lo && /^[0-9a-f]+:Call [A-Za-z0-9_]+\.[A-Za-z0-9_]+\(/ && match($0, / ret=[0-9a-f]+$/) {
+loaded && /^[0-9a-f]+:Call [A-Za-z0-9_]+\.[A-Za-z0-9_]+\(/ && match($0, / ret=[0-9a-f]+$/) {
     r = hex(substr($0, RSTART + 5, RLENGTH - 5))
-    if (r < lo || r >= lo + span) next
+    from = ""
+    for (m in lo) if (r >= lo[m] && r < lo[m] + span[m]) { from = m; break }
+    if (from == "") next
     name = $0
     sub(/^[0-9a-f]+:Call /, "", name)
     sub(/\(.*/, "", name)
-    calls[name " " sprintf("%x", r - lo + at)]++
-    if (name == "user32.LoadStringA" && match($0, /\([0-9a-f]+,[0-9a-f]+/)) {
+    calls[name " " file[from] "@" sprintf("%x", r - lo[from] + image[from])]++
+    if (from == "mivora20.dll" && name == "user32.LoadStringA" && match($0, /\([0-9a-f]+,[0-9a-f]+/)) {
         args = substr($0, RSTART + 1, RLENGTH - 1)
         sub(/^[0-9a-f]+,/, "", args)
         strings[hex(args)]++
