@@ -169,18 +169,19 @@ constexpr size_t kWarmPages = 3;
 int Batches(const std::string& folder, int pages, int rounds) {
     size_t files = CountFiles(folder);
     Spread module, plain, diff, moduleWhole, plainWhole, ratio;
-    unsigned long header = 0;
+    unsigned long header = 0, moduleSize = 0, plainSize = 0;
     int moduleCalls[32] = {}, plainCalls[32] = {};
     size_t modulePages = 0, plainPages = 0;
     for (int round = 0; round < rounds; ++round) {
         Records m, p;
         if (!RunScanhost(folder, pages, false, &m)) return 1;
         if (!header && !m.bytes.empty()) {
-            unsigned long size = FileSize(folder + "\\SCAN0001.TIF");
-            header = size > m.bytes[0] ? size - m.bytes[0] : 0;
+            moduleSize = FileSize(folder + "\\SCAN0001.TIF");
+            header = moduleSize > m.bytes[0] ? moduleSize - m.bytes[0] : 0;
         }
         RemoveFiles(folder, "SCAN*.TIF");
         if (!RunPlain(folder, pages, header, &p)) return 1;
+        if (!plainSize) plainSize = FileSize(folder + "\\PLAIN00001.TIF");
         RemoveFiles(folder, "PLAIN*.TIF");
         Pages mp = Split(m), pp = Split(p);
         double mo = Median(Range(mp.own, kWarmPages, mp.own.size())), po = Median(Range(pp.own, kWarmPages, pp.own.size()));
@@ -195,8 +196,9 @@ int Batches(const std::string& folder, int pages, int rounds) {
         modulePages += mp.own.size();
         plainPages += pp.own.size();
     }
-    printf("scanhost, %zu files in the folder, %d rounds of %d pages beside plain_host: module %s a page, "
-           "plain create+write %s\n", files, rounds, pages, module.Text().c_str(), plain.Text().c_str());
+    printf("scanhost, %zu files in the folder, %d rounds of %d pages beside plain_host (files of %lu and %lu bytes): "
+           "module %s a page, plain create+write %s\n", files, rounds, pages, moduleSize, plainSize,
+           module.Text().c_str(), plain.Text().c_str());
     printf("scanhost, %zu files in the folder: module - plain %s (goal <= 1.0 ms)%s\n", files, diff.Text().c_str(),
            diff.Mid() <= 0.001 ? "" : " NOT MET");
     printf("scanhost, %zu files in the folder: end to end %s a page, plain_host %s, ratio %s\n", files,
