@@ -75,18 +75,6 @@ void WrapDriver() {
     DriverTable().ScanPage = &TimedScanPage;
 }
 
-size_t CountFiles(const std::string& dir) {
-    WIN32_FIND_DATAA f;
-    HANDLE h = FindFirstFileA((dir + "\\*.*").c_str(), &f);
-    if (h == INVALID_HANDLE_VALUE) return 0;
-    size_t n = 0;
-    do {
-        if (!(f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++n;
-    } while (FindNextFileA(h, &f));
-    FindClose(h);
-    return n;
-}
-
 // The folder holds `files` files: earlier pages and stand-ins for older documents.
 void FillFolder(const std::string& dir, size_t files) {
     static const std::vector<char> content(4096, 'o');
