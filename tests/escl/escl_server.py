@@ -58,6 +58,7 @@ ARGS = parse_args()
 LOCK = threading.Lock()
 STATE = {"jobs": {}, "next_job": 1, "served": 0, "left": ARGS.feeder_pages, "adf": ARGS.adf, "fed": 0}
 PAGE_CACHE = {}
+BODY_CACHE = {}  # coded pages: a benchmark's clients pay for the transfer, not for the coding
 
 
 def log(line):
@@ -356,8 +357,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             STATE["served"] += 1
             served = STATE["served"]
         bits = 1 if job["mode"] == "BlackAndWhite1" else 8
-        page = stamp(base_page(job["res"], job["x"], job["y"], job["w"], job["h"]), (served - 1) % 20 + 1)
-        body = encode(page, job["format"], bits, job["res"])
+        mark = (served - 1) % 20 + 1
+        key = (job["res"], job["x"], job["y"], job["w"], job["h"], job["format"], bits, mark)
+        body = BODY_CACHE.get(key)
+        if body is None:
+            page = stamp(base_page(job["res"], job["x"], job["y"], job["w"], job["h"]), mark)
+            body = encode(page, job["format"], bits, job["res"])
+            with LOCK:
+                BODY_CACHE[key] = body
         with open(os.path.join(ARGS.dir, "served", "%03d.%s" % (served, MIME_EXT[job["format"]])), "wb") as f:
             f.write(body)
         self.reply(200, body, job["format"], trickle=ARGS.trickle)

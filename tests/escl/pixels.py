@@ -12,6 +12,9 @@ def gray(path):
     while len(fields) < 4:
         while out[pos:pos + 1].isspace():
             pos += 1
+        if out[pos:pos + 1] == b"#":
+            pos = out.index(b"\n", pos) + 1
+            continue
         end = pos
         while not out[end:end + 1].isspace():
             end += 1
