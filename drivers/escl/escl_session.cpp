@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "abi/driver_status.h"
@@ -39,7 +40,8 @@ struct Session {
     bool stop = false;
     bool inRequest = false;
 
-    std::vector<uint8_t> data;  // the page delivered, kept until released
+    PageBuffer data;  // the page delivered, kept until released
+    std::unique_ptr<escl::PageDecoder> decoder;  // from the first page to the scanner's close
 };
 
 // Touched only on the host's user-interface thread, so no lock.
@@ -268,13 +270,15 @@ int32_t StartJob() {
 }
 
 // The decoded page as the module takes it: Group 4 for bilevel, a byte a pixel for gray.
-bool BuildPage(escl::DecodedPage* page, std::vector<uint8_t>* out, int32_t* layout, std::string* why) {
+bool BuildPage(escl::DecodedPage* page, PageBuffer* out, int32_t* layout, std::string* why) {
     if (EsclConfig().Mode == kModeBilevel) {
         escl::ThresholdPage(page, EsclConfig().Threshold);
-        if (!EncodeG4(page->rows.data(), page->width, page->height, page->stride, out)) {
+        std::vector<uint8_t> coded;
+        if (!EncodeG4(page->rows.data(), page->width, page->height, page->stride, &coded)) {
             *why = "it could not be coded as Group 4";
             return false;
         }
+        out->assign(coded.begin(), coded.end());
         *layout = kLayoutBilevel;
         return true;
     }
@@ -298,14 +302,15 @@ bool OpenScanner(HWND owner) {
 }
 
 void CloseScanner() {
-    std::vector<uint8_t>().swap(g.data);
+    PageBuffer().swap(g.data);
     DeleteJob();
+    g.decoder.reset();
 }
 
 int32_t ScanPage(RasterPage* page) {
     if (!page) return kStatusFailed;
     memset(page, 0, sizeof *page);
-    std::vector<uint8_t>().swap(g.data);
+    g.data.clear();
     g.stop = false;
     g.lastStatus = kStatusFailed;
     std::string why;
@@ -346,14 +351,16 @@ int32_t ScanPage(RasterPage* page) {
     }
     ++g.jobPages;
     escl::DecodedPage decoded;
-    if (!escl::DecodePage(reply.body.data(), reply.body.size(), kMaxPixelBytes, &decoded, &why)) {
+    decoded.rows.swap(g.data);  // the last page's memory, released at ordinal 18
+    if (!g.decoder) g.decoder.reset(new escl::PageDecoder);
+    if (!g.decoder->Decode(reply.body.data(), reply.body.size(), kMaxPixelBytes, &decoded, &why)) {
         Box("The page from the scanner " + Device() + " cannot be read: " + why + ".");
         DeleteJob();
         return kStatusFailed;
     }
     std::vector<uint8_t>().swap(reply.body);
     int32_t layout = kLayoutGray;
-    std::vector<uint8_t> out;
+    PageBuffer out;
     if (!BuildPage(&decoded, &out, &layout, &why)) {
         Box("The page from the scanner " + Device() + " was given up: " + why + ".");
         DeleteJob();
@@ -372,14 +379,15 @@ int32_t ScanPage(RasterPage* page) {
 }
 
 void AbortPage(const char* why) {
-    std::vector<uint8_t>().swap(g.data);
+    PageBuffer().swap(g.data);
     g.lastStatus = kStatusFailed;
     DeleteJob();
     Box(std::string("The page from the scanner ") + Device() + " was given up: " + why + ".");
 }
 
 void EndPage(const RunKind& run) {
-    std::vector<uint8_t>().swap(g.data);
+    // Emptied but kept for the next page of the run; CloseScanner frees it.
+    g.data.clear();
     // One job a feeder run: deleting it between the pages of a batch would stop the feeder.
     if (!run.batch || g.jobSource == kSourcePlaten || g.lastStatus != kStatusPage || g.jobEnded) DeleteJob();
 }

@@ -12,20 +12,6 @@
 namespace escl {
 namespace {
 
-// COM for this thread while decoding, in whichever model the thread already has.
-class ComScope {
-public:
-    ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    ~ComScope() {
-        if (SUCCEEDED(hr_)) CoUninitialize();
-    }
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-
-private:
-    HRESULT hr_;
-};
-
 std::string Hr(const char* what, HRESULT hr) {
     char text[96];
     snprintf(text, sizeof text, "%s (0x%08lX)", what, static_cast<unsigned long>(hr));
@@ -34,16 +20,31 @@ std::string Hr(const char* what, HRESULT hr) {
 
 }  // namespace
 
-bool DecodePage(const uint8_t* data, size_t size, size_t maxBytes, DecodedPage* page, std::string* why) {
+// COM in whichever model the thread already has: a thread in another one keeps it.
+PageDecoder::PageDecoder() : com_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+
+PageDecoder::~PageDecoder() {
+    if (factory_) factory_->Release();
+    if (SUCCEEDED(com_)) CoUninitialize();
+}
+
+bool PageDecoder::Decode(const uint8_t* data, size_t size, size_t maxBytes, DecodedPage* page, std::string* why) {
+    // The rows' memory stays: a run's pages are alike, and reusing it spares the page faults.
+    PageBuffer rows;
+    rows.swap(page->rows);
     *page = DecodedPage{};
-    ComScope com;
-    ComPtr<IWICImagingFactory> factory;
-    HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                  reinterpret_cast<void**>(&factory.p));
-    if (FAILED(hr)) {
+    rows.clear();
+    page->rows.swap(rows);
+    HRESULT hr = S_OK;
+    if (!factory_ && FAILED(hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                                  IID_IWICImagingFactory, reinterpret_cast<void**>(&factory_)))) {
+        factory_ = nullptr;
         *why = Hr("the platform's imaging component cannot be started", hr);
         return false;
     }
+    ComPtr<IWICImagingFactory> factory;
+    factory.p = factory_;
+    factory_->AddRef();
     ComPtr<IWICStream> stream;
     ComPtr<IWICBitmapDecoder> decoder;
     ComPtr<IWICBitmapFrameDecode> frame;
@@ -99,7 +100,7 @@ bool DecodePage(const uint8_t* data, size_t size, size_t maxBytes, DecodedPage* 
 void ThresholdPage(DecodedPage* page, int32_t threshold) {
     if (page->bilevel) return;
     uint32_t stride = (page->width + 7) / 8;
-    std::vector<uint8_t> out(static_cast<size_t>(stride) * page->height, 0);
+    PageBuffer out(static_cast<size_t>(stride) * page->height, 0);
     for (uint32_t y = 0; y < page->height; ++y) {
         const uint8_t* in = page->rows.data() + static_cast<size_t>(y) * page->stride;
         uint8_t* line = out.data() + static_cast<size_t>(y) * stride;
@@ -113,7 +114,7 @@ void ThresholdPage(DecodedPage* page, int32_t threshold) {
 
 void ExpandPage(DecodedPage* page) {
     if (!page->bilevel) return;
-    std::vector<uint8_t> out(static_cast<size_t>(page->width) * page->height);
+    PageBuffer out(static_cast<size_t>(page->width) * page->height);
     for (uint32_t y = 0; y < page->height; ++y) {
         const uint8_t* in = page->rows.data() + static_cast<size_t>(y) * page->stride;
         uint8_t* line = out.data() + static_cast<size_t>(y) * page->width;

@@ -243,6 +243,9 @@ def element(xml, name):
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "MivoraTestScanner/1.0"
+    # Headers and body go out in separate writes: without this the body's last
+    # piece waits for the client's delayed acknowledgement on a kept-alive connection.
+    disable_nagle_algorithm = True
 
     def log_message(self, fmt, *args):
         pass
