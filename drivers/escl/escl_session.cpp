@@ -39,6 +39,7 @@ struct Session {
 
     bool stop = false;
     bool inRequest = false;
+    bool inPage = false;  // a page request under way, its pauses included
 
     PageBuffer data;  // the page delivered, kept until released
     std::unique_ptr<escl::PageDecoder> decoder;  // from the first page to the scanner's close
@@ -309,6 +310,13 @@ void CloseScanner() {
 
 int32_t ScanPage(RasterPage* page) {
     if (!page) return kStatusFailed;
+    // Dialogs pumped meanwhile must not drop the device under the page.
+    struct InPage {
+        InPage() { g.inPage = true; }
+        ~InPage() { g.inPage = false; }
+        InPage(const InPage&) = delete;
+        InPage& operator=(const InPage&) = delete;
+    } inPage;
     memset(page, 0, sizeof *page);
     g.data.clear();
     g.stop = false;
@@ -399,7 +407,7 @@ void StopScan() {
 }
 
 bool RefreshCapabilities(std::string* why) {
-    if (g.inRequest) {
+    if (g.inRequest || g.inPage) {
         *why = "a scan is under way";
         return false;
     }
@@ -414,7 +422,7 @@ const escl::Capabilities* KnownCapabilities() { return g.haveCaps ? &g.caps : nu
 std::string DeviceName() { return g.caps.makeAndModel; }
 
 void ForgetDevice() {
-    if (g.inRequest) return;
+    if (g.inRequest || g.inPage) return;
     DeleteJob();
     g.haveCaps = false;
     g.caps = escl::Capabilities{};

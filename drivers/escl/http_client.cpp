@@ -273,7 +273,7 @@ Outcome HttpClient::Request(const wchar_t* verb, const std::string& path, const 
     DWORD error = t->error;
     bool cut = outcome == Outcome::Done && t->expected >= 0 &&
                static_cast<unsigned long long>(t->expected) != reply->body.size();
-    if (WaitForSingleObject(t->closed, kClosingWaitMs) == WAIT_OBJECT_0) {
+    if (WaitPumping(t->closed, kClosingWaitMs, nullptr) == Waited::Signalled) {
         delete t;
     }
     // Else WinHTTP may still write into it: it is left, not freed under a live callback.
