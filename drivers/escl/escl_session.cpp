@@ -10,6 +10,7 @@
 #include "g4_encode.h"
 #include "http_client.h"
 #include "page_decode.h"
+#include "scoped_flag.h"
 #include "support/copy_text.h"
 
 namespace {
@@ -80,10 +81,8 @@ escl::Outcome Send(const wchar_t* verb, const std::string& path, const std::stri
         *why = "another request to the scanner is under way";
         return escl::Outcome::Failed;
     }
-    g.inRequest = true;
-    escl::Outcome o = g.http.Request(verb, path, body, limits, stop, reply, why);
-    g.inRequest = false;
-    return o;
+    ScopedFlag inRequest(g.inRequest);
+    return g.http.Request(verb, path, body, limits, stop, reply, why);
 }
 
 escl::Limits XmlLimits() { return {static_cast<DWORD>(EsclConfig().ReadTimeoutMs), kMaxXmlBytes}; }
@@ -311,12 +310,7 @@ void CloseScanner() {
 int32_t ScanPage(RasterPage* page) {
     if (!page) return kStatusFailed;
     // Dialogs pumped meanwhile must not drop the device under the page.
-    struct InPage {
-        InPage() { g.inPage = true; }
-        ~InPage() { g.inPage = false; }
-        InPage(const InPage&) = delete;
-        InPage& operator=(const InPage&) = delete;
-    } inPage;
+    ScopedFlag inPage(g.inPage);
     memset(page, 0, sizeof *page);
     g.data.clear();
     g.stop = false;
