@@ -10,6 +10,7 @@
 #include "g4_encode.h"
 #include "http_client.h"
 #include "page_decode.h"
+#include "scan_dialog_hook.h"
 #include "scoped_flag.h"
 #include "support/copy_text.h"
 
@@ -298,6 +299,8 @@ bool OpenScanner(HWND owner) {
         Box("The scanner at " + std::string(EsclConfig().Url) + " cannot be reached: " + why + ".");
         return false;
     }
+    // The scan dialog's lists now show what the device offers.
+    RefreshScanDialog();
     return true;
 }
 
@@ -388,10 +391,14 @@ void AbortPage(const char* why) {
 }
 
 void EndPage(const RunKind& run) {
-    // Emptied but kept for the next page of the run; CloseScanner frees it.
+    // Emptied but kept for the next page of the run.
     g.data.clear();
     // One job a feeder run: deleting it between the pages of a batch would stop the feeder.
-    if (!run.batch || g.jobSource == kSourcePlaten || g.lastStatus != kStatusPage || g.jobEnded) DeleteJob();
+    if (run.batch && g.jobSource != kSourcePlaten && g.lastStatus == kStatusPage && !g.jobEnded) return;
+    DeleteJob();
+    // The run is over: its memory and the imaging component go until the next.
+    PageBuffer().swap(g.data);
+    g.decoder.reset();
 }
 
 void StopScan() {
