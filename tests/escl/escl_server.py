@@ -51,6 +51,8 @@ def parse_args():
     p.add_argument("--trickle", type=float, default=0, help="seconds between 4 KB pieces of a page body")
     p.add_argument("--https", nargs=2, metavar=("CERT", "KEY"), help="TLS with this certificate and key")
     p.add_argument("--picture", default="Color pattern", help="the SANE test device's picture")
+    p.add_argument("--page-file", help="pages from this image (any ImageMagick reads) instead of the test device, "
+                                       "its top left corner at the region's")
     return p.parse_args()
 
 
@@ -106,10 +108,14 @@ def base_page(res, x, y, w, h):
             return PAGE_CACHE[key]
     pw, ph = (w * res + 150) // 300, (h * res + 150) // 300
     mm = lambda v: "%.3f" % (v * 25.4 / 300)
-    env = dict(os.environ, SANE_CONFIG_DIR=sane_dir())
-    out = subprocess.run(["scanimage", "-d", "test:0", "--mode", "Gray", "--depth", "8", "--resolution", str(res),
-                          "--test-picture", ARGS.picture, "-l", mm(x), "-t", mm(y), "-x", mm(w), "-y", mm(h),
-                          "--format=pnm"], env=env, capture_output=True, check=True).stdout
+    if ARGS.page_file:
+        out = subprocess.run(["convert", ARGS.page_file + "[0]", "-depth", "8", "-colorspace", "Gray", "pgm:-"],
+                             capture_output=True, check=True).stdout
+    else:
+        env = dict(os.environ, SANE_CONFIG_DIR=sane_dir())
+        out = subprocess.run(["scanimage", "-d", "test:0", "--mode", "Gray", "--depth", "8", "--resolution", str(res),
+                              "--test-picture", ARGS.picture, "-l", mm(x), "-t", mm(y), "-x", mm(w), "-y", mm(h),
+                              "--format=pnm"], env=env, capture_output=True, check=True).stdout
     sw, sh, rows = read_pgm(out)
     # The device's own rounding of millimetres aside, the page is as large as the region asked.
     lines = []

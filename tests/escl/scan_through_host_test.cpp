@@ -28,11 +28,14 @@ TEST_F(PagesThroughHost, GrayAndBilevelPagesHoldExactlyTheServedPixels) {
                  {"--formats tiff", "Grayscale", 0, ".tif"},
                  {"", "Bilevel", 0, ".png"},  // BlackAndWhite1 from the device
                  {"--no-bilevel", "Bilevel", 128, ".png"},
-                 {"--formats jpeg", "Bilevel", 128, ".jpg"}};
+                 {"--formats jpeg", "Bilevel", 128, ".jpg"},
+                 // A page of text from a file: long runs and fine detail for the Group 4 coder.
+                 {"--page-file '" ESCL_TEXT_PAGE "'", "Bilevel", 0, ".png"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " " + c.switches);
         ASSERT_TRUE(server_.Start(c.switches)) << server_.Why();
-        WriteIni(std::string("Mode=") + c.mode + "\r\nResolution=150\r\n");
+        WriteIni(std::string("Mode=") + c.mode + "\r\nResolution=" + (Has(c.switches, "page-file") ? "300" : "150") +
+                 "\r\n");
         HostRun run = RunHost(kOnePage);
         ASSERT_TRUE(run.ran);
         EXPECT_EQ(run.exitCode, 0u) << run.out;
