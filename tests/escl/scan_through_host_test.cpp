@@ -156,17 +156,30 @@ TEST_F(PagesThroughHost, ADeviceThatOffersOnlyPdfIsToldWhatItOffers) {
     EXPECT_FALSE(Has(server_.Requests(), "POST")) << server_.Requests();
 }
 
-TEST_F(PagesThroughHost, StopInTheMiddleOfAPageDeletesTheJob) {
-    // Two seconds between the pieces of a page body: Stop comes in the middle.
-    ASSERT_TRUE(server_.Start("--trickle 2")) << server_.Why();
-    WriteIni("Mode=Grayscale\r\n");
-    HostRun run = RunHost("open\nexpect-window\nclick 10000\nwait 1200\nclick 10000\nwait-idle\nclose\nexpect-closed\n");
-    ASSERT_TRUE(run.ran);
-    EXPECT_EQ(run.exitCode, 0u) << run.out;
-    EXPECT_TRUE(run.pages.empty()) << run.out;
-    EXPECT_EQ(Dialogs(run.out), "");
-    std::string log = server_.Requests();
-    EXPECT_TRUE(Has(log, "GET /eSCL/ScanJobs/1/NextDocument 200\nDELETE /eSCL/ScanJobs/1 200\n")) << log;
+TEST_F(PagesThroughHost, StopInTheMiddleOfAPageOrAPauseDeletesTheJob) {
+    struct Case {
+        const char* switches;  // what the driver waits for when Stop comes
+        const char* before;    // the request log up to the DELETE
+    } cases[] = {{"--trickle 2", "GET /eSCL/ScanJobs/1/NextDocument 200\nDELETE /eSCL/ScanJobs/1 200\n"},
+                 {"--busy 9", "GET /eSCL/ScanJobs/1/NextDocument 503\nDELETE /eSCL/ScanJobs/1 200\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.switches);
+        // Two seconds between the pieces of a page body, or a second's pause after each 503.
+        ASSERT_TRUE(server_.Start(c.switches)) << server_.Why();
+        WriteIni("Mode=Grayscale\r\nBusyRetries=9\r\n");
+        HostRun run =
+            RunHost("open\nexpect-window\nclick 10000\nwait 1200\nclick 10000\nwait-idle\nclose\nexpect-closed\n");
+        ASSERT_TRUE(run.ran);
+        EXPECT_EQ(run.exitCode, 0u) << run.out;
+        EXPECT_TRUE(run.pages.empty()) << run.out;
+        EXPECT_EQ(Dialogs(run.out), "");
+        std::string log = server_.Requests();
+        EXPECT_TRUE(Has(log, c.before)) << log;
+        // Nothing asked after Stop: the page, or the retries, end there.
+        EXPECT_EQ(log.substr(log.size() - std::string("DELETE /eSCL/ScanJobs/1 200\n").size()),
+                  "DELETE /eSCL/ScanJobs/1 200\n")
+            << log;
+    }
 }
 
 TEST_F(PagesThroughHost, AServerThatVanishesOrTricklesFailsThePageWithinItsBound) {
