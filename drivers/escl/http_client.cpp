@@ -226,6 +226,9 @@ bool HttpClient::Open(const char* url, DWORD connectMs, DWORD readMs, bool accep
 }
 
 void HttpClient::Close() {
+    // No call into this DLL after the handles go: it may be unloaded next.
+    for (HINTERNET h : {connect_, session_})
+        if (h) WinHttpSetStatusCallback(h, nullptr, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
     if (connect_) WinHttpCloseHandle(connect_);
     if (session_) WinHttpCloseHandle(session_);
     connect_ = session_ = nullptr;
