@@ -146,9 +146,11 @@ Sent SendRetryingBusy(const wchar_t* verb, const std::string& path, const std::s
                       const escl::Limits& limits, escl::HttpReply* reply, std::string* why) {
     for (int attempt = 0;; ++attempt) {
         escl::Outcome o = Send(verb, path, body, limits, Stopped, reply, why);
-        if (o == escl::Outcome::Stopped || g.stop) return Sent::Stopped;
+        if (o == escl::Outcome::Stopped) return Sent::Stopped;
         if (o != escl::Outcome::Done) return Sent::Failed;
+        // An answer that came as Stop was pressed still counts: it may have made a job to delete.
         if (reply->status != 503) return Sent::Answered;
+        if (g.stop) return Sent::Stopped;
         if (attempt >= EsclConfig().BusyRetries) {
             *why = "the device stayed busy (HTTP 503) through " + std::to_string(attempt + 1) + " tries";
             return Sent::Failed;
@@ -267,7 +269,7 @@ int32_t StartJob() {
     }
     g.job = location;
     g.jobEnded = false;
-    return kStatusPage;
+    return g.stop ? kStatusStopped : kStatusPage;
 }
 
 // The decoded page as the module takes it: Group 4 for bilevel, a byte a pixel for gray.
@@ -337,7 +339,7 @@ int32_t ScanPage(RasterPage* page) {
     escl::HttpReply reply;
     escl::Limits limits{static_cast<DWORD>(EsclConfig().PageTimeoutMs), kMaxPageBodyBytes};
     Sent sent = SendRetryingBusy(L"GET", g.job + "/NextDocument", "", limits, &reply, &why);
-    if (sent == Sent::Stopped) {
+    if (sent == Sent::Stopped || g.stop) {
         DeleteJob();
         return g.lastStatus = kStatusStopped;
     }
@@ -356,7 +358,7 @@ int32_t ScanPage(RasterPage* page) {
     }
     ++g.jobPages;
     escl::DecodedPage decoded;
-    decoded.rows.swap(g.data);  // the last page's memory, released at ordinal 18
+    decoded.rows.swap(g.data);  // the memory of the run's last page, reused
     if (!g.decoder) g.decoder.reset(new escl::PageDecoder);
     if (!g.decoder->Decode(reply.body.data(), reply.body.size(), kMaxPixelBytes, &decoded, &why)) {
         Box("The page from the scanner " + Device() + " cannot be read: " + why + ".");
