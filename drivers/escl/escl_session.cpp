@@ -142,10 +142,12 @@ DWORD BusyPause(const escl::HttpReply& reply) {
 enum class Sent { Answered, Stopped, Failed };
 
 // A request retried after a pause while the device answers 503 (busy).
+// Stop waits for the answer of a request that is not `stoppable` (one that
+// makes a job: given up half way, it could leave a job nobody deletes).
 Sent SendRetryingBusy(const wchar_t* verb, const std::string& path, const std::string& body,
-                      const escl::Limits& limits, escl::HttpReply* reply, std::string* why) {
+                      const escl::Limits& limits, bool stoppable, escl::HttpReply* reply, std::string* why) {
     for (int attempt = 0;; ++attempt) {
-        escl::Outcome o = Send(verb, path, body, limits, Stopped, reply, why);
+        escl::Outcome o = Send(verb, path, body, limits, stoppable ? Stopped : NeverStopped, reply, why);
         if (o == escl::Outcome::Stopped) return Sent::Stopped;
         if (o != escl::Outcome::Done) return Sent::Failed;
         // An answer that came as Stop was pressed still counts: it may have made a job to delete.
@@ -247,7 +249,7 @@ int32_t StartJob() {
     }
     std::string path = g.http.RootPath() + "/ScanJobs", why;
     escl::HttpReply reply;
-    Sent sent = SendRetryingBusy(L"POST", path, escl::ScanSettingsXml(job), XmlLimits(), &reply, &why);
+    Sent sent = SendRetryingBusy(L"POST", path, escl::ScanSettingsXml(job), XmlLimits(), false, &reply, &why);
     if (sent == Sent::Stopped) return kStatusStopped;
     if (sent == Sent::Failed) {
         Box("The scanner " + Device() + " did not take the scan job: " + why + ".");
@@ -338,7 +340,7 @@ int32_t ScanPage(RasterPage* page) {
     }
     escl::HttpReply reply;
     escl::Limits limits{static_cast<DWORD>(EsclConfig().PageTimeoutMs), kMaxPageBodyBytes};
-    Sent sent = SendRetryingBusy(L"GET", g.job + "/NextDocument", "", limits, &reply, &why);
+    Sent sent = SendRetryingBusy(L"GET", g.job + "/NextDocument", "", limits, true, &reply, &why);
     if (sent == Sent::Stopped || g.stop) {
         DeleteJob();
         return g.lastStatus = kStatusStopped;

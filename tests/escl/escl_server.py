@@ -46,6 +46,7 @@ def parse_args():
     p.add_argument("--fault-after", type=int, default=0, help="jam or open door after this many pages")
     p.add_argument("--busy", type=int, default=0, help="answer 503 this many times before each page")
     p.add_argument("--busy-job", type=int, default=0, help="answer 503 this many times to each POST ScanJobs")
+    p.add_argument("--job-delay", type=float, default=0, help="seconds before answering POST ScanJobs")
     p.add_argument("--chunked", action="store_true", help="bodies in chunks, no Content-Length")
     p.add_argument("--relative-location", action="store_true", help="Location as a path, not a URL")
     p.add_argument("--trickle", type=float, default=0, help="seconds between 4 KB pieces of a page body")
@@ -295,6 +296,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         body = self.rfile.read(n) if n else b""
         if self.path != "/eSCL/ScanJobs":
             return self.reply(404)
+        time.sleep(ARGS.job_delay)
         with LOCK:
             STATE["posts"] = STATE.get("posts", 0) + 1
             busy = STATE.get("busy_job_left", ARGS.busy_job) > 0

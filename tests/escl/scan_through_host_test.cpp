@@ -161,10 +161,12 @@ TEST_F(PagesThroughHost, StopInTheMiddleOfAPageOrAPauseDeletesTheJob) {
         const char* switches;  // what the driver waits for when Stop comes
         const char* before;    // the request log up to the DELETE
     } cases[] = {{"--trickle 2", "GET /eSCL/ScanJobs/1/NextDocument 200\nDELETE /eSCL/ScanJobs/1 200\n"},
-                 {"--busy 9", "GET /eSCL/ScanJobs/1/NextDocument 503\nDELETE /eSCL/ScanJobs/1 200\n"}};
+                 {"--busy 9", "GET /eSCL/ScanJobs/1/NextDocument 503\nDELETE /eSCL/ScanJobs/1 200\n"},
+                 // Stop while the device makes the job: the job it made is deleted, no page asked.
+                 {"--job-delay 2", "POST /eSCL/ScanJobs 201\nDELETE /eSCL/ScanJobs/1 200\n"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.switches);
-        // Two seconds between the pieces of a page body, or a second's pause after each 503.
+        // Two seconds between the pieces of a page body, a second's pause after each 503, or a slow job.
         ASSERT_TRUE(server_.Start(c.switches)) << server_.Why();
         WriteIni("Mode=Grayscale\r\nBusyRetries=9\r\n");
         HostRun run =
