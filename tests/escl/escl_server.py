@@ -47,6 +47,7 @@ def parse_args():
     p.add_argument("--busy", type=int, default=0, help="answer 503 this many times before each page")
     p.add_argument("--busy-job", type=int, default=0, help="answer 503 this many times to each POST ScanJobs")
     p.add_argument("--job-delay", type=float, default=0, help="seconds before answering POST ScanJobs")
+    p.add_argument("--huge-xml", action="store_true", help="capabilities padded past 2 MB with a comment")
     p.add_argument("--chunked", action="store_true", help="bodies in chunks, no Content-Length")
     p.add_argument("--relative-location", action="store_true", help="Location as a path, not a URL")
     p.add_argument("--trickle", type=float, default=0, help="seconds between 4 KB pieces of a page body")
@@ -283,7 +284,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         path = self.path.split("?")[0]
         if path == "/eSCL/ScannerCapabilities":
-            return self.reply(200, capabilities())
+            caps = capabilities()
+            if ARGS.huge_xml:
+                caps = caps.replace(b"<pwg:Version>", b"<!--" + b" " * (2 << 20) + b"--><pwg:Version>", 1)
+            return self.reply(200, caps)
         if path == "/eSCL/ScannerStatus":
             return self.reply(200, status())
         parts = path.split("/")

@@ -144,6 +144,22 @@ TEST_F(PagesThroughHost, ABusyDeviceIsAskedAgainAfterAPauseABoundedNumberOfTimes
     EXPECT_TRUE(Has(log, "DELETE /eSCL/ScanJobs/1 ")) << log;
 }
 
+TEST_F(PagesThroughHost, AReplyLargerThanItsBoundIsRefused) {
+    // With its length announced, and in chunks that announce nothing.
+    for (const char* switches : {"--huge-xml", "--huge-xml --chunked"}) {
+        SCOPED_TRACE(switches);
+        ASSERT_TRUE(server_.Start(switches)) << server_.Why();
+        WriteIni("");
+        HostRun run = RunHost(kOnePageWithBox);
+        ASSERT_TRUE(run.ran);
+        EXPECT_EQ(run.exitCode, 0u) << run.out;
+        EXPECT_TRUE(run.pages.empty()) << run.out;
+        EXPECT_TRUE(Has(Dialogs(run.out), "cannot be reached: asking for ScannerCapabilities: the answer is larger than "
+                                          "the 1024 KB the driver takes."))
+            << run.out;
+    }
+}
+
 TEST_F(PagesThroughHost, ADeviceThatOffersOnlyPdfIsToldWhatItOffers) {
     ASSERT_TRUE(server_.Start("--formats pdf")) << server_.Why();
     WriteIni("");
