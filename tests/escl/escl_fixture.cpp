@@ -67,9 +67,13 @@ std::string EsclServer::Served(int n) const {
     return path;
 }
 
-int EsclServer::ServedCount() const {
-    NativeResult r = RunNative("ls " + ShellQuote(dir_ + "/served") + " 2>/dev/null | wc -l");
-    return r.ran ? atoi(r.out.c_str()) : -1;
+std::vector<std::string> EsclServer::ServedFiles() const {
+    NativeResult r = RunNative("cd " + ShellQuote(dir_ + "/served") + " 2>/dev/null && ls | sort");
+    std::vector<std::string> files;
+    std::istringstream in(r.ran ? r.out : "");
+    for (std::string name; std::getline(in, name);)
+        if (!name.empty()) files.push_back(dir_ + "/served/" + name);
+    return files;
 }
 
 EsclTest::EsclTest() : ini_(dir_.File("scan.ini")), scans_(dir_.File("scans")) {}
@@ -106,14 +110,24 @@ testsupport::HostRun EsclTest::RunHost(const std::string& script, const std::fun
 }
 
 std::string EsclTest::CompareWithServed(const std::string& page, const std::string& served, int threshold) {
-    std::string file = testsupport::UnixPathOf(scans_ + "\\" + page);
+    return CompareAllWithServed({{page, served}}, threshold);
+}
+
+std::string EsclTest::CompareAllWithServed(const std::vector<std::pair<std::string, std::string>>& pages,
+                                           int threshold) {
     std::string work = testsupport::UnixPathOf(dir_.Path());
-    if (file.empty() || work.empty()) return "no Unix path for " + page;
-    if (served.empty()) return "the server served no such page";
-    // libtiff decodes the module's file, ImageMagick the served one; both become plain gray.
-    std::string command = "set -e; cd " + ShellQuote(work) + "; tiffinfo -D " + ShellQuote(file) +
-                          " >/dev/null; tiffcp -c none " + ShellQuote(file) + " plain.tif; python3 " +
-                          ShellQuote(PIXELS_PY) + " plain.tif " + ShellQuote(served) + " " + std::to_string(threshold);
+    if (work.empty()) return "no Unix path for " + dir_.Path();
+    // One shell for all pages: each native command costs a trip out of Wine.
+    std::string command = "set -e; cd " + ShellQuote(work);
+    for (const auto& p : pages) {
+        std::string file = testsupport::UnixPathOf(scans_ + "\\" + p.first);
+        if (file.empty()) return "no Unix path for " + p.first;
+        if (p.second.empty()) return "the server served no page for " + p.first;
+        // libtiff decodes the module's file, ImageMagick the served one; both become plain gray.
+        command += "; echo " + ShellQuote(p.first) + "; tiffinfo -D " + ShellQuote(file) + " >/dev/null; tiffcp -c none " +
+                   ShellQuote(file) + " plain.tif; python3 " + ShellQuote(PIXELS_PY) + " plain.tif " +
+                   ShellQuote(p.second) + " " + std::to_string(threshold);
+    }
     NativeResult r = RunNative(command, 120000);
     if (!r.ran) return r.why;
     if (r.exitCode != 0) return "exit " + std::to_string(r.exitCode) + ": " + r.out + r.err;

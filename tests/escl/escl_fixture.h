@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host_process.h"
 #include "temp_files.h"
@@ -34,7 +36,8 @@ public:
     std::string Requests() const;
     // The Unix path of the n-th page body it served (from 1), "" when none.
     std::string Served(int n) const;
-    int ServedCount() const;
+    // Every page body served, in order (Unix paths).
+    std::vector<std::string> ServedFiles() const;
     const std::string& StateDir() const { return dir_; }  // Unix path
     const std::string& Why() const { return why_; }
 
@@ -59,6 +62,8 @@ protected:
     // the served file (ImageMagick), thresholded at `threshold` when it is
     // above 0; else what differs.
     std::string CompareWithServed(const std::string& page, const std::string& served, int threshold = 0);
+    // The same for (page file, served file) pairs, all in one native command.
+    std::string CompareAllWithServed(const std::vector<std::pair<std::string, std::string>>& pages, int threshold = 0);
 
     testsupport::TempDir dir_;
     std::string ini_, scans_;

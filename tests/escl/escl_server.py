@@ -115,9 +115,17 @@ def base_page(res, x, y, w, h):
                              capture_output=True, check=True).stdout
     else:
         env = dict(os.environ, SANE_CONFIG_DIR=sane_dir())
-        out = subprocess.run(["scanimage", "-d", "test:0", "--mode", "Gray", "--depth", "8", "--resolution", str(res),
-                              "--test-picture", ARGS.picture, "-l", mm(x), "-t", mm(y), "-x", mm(w), "-y", mm(h),
-                              "--format=pnm"], env=env, capture_output=True, check=True).stdout
+        command = ["scanimage", "-d", "test:0", "--mode", "Gray", "--depth", "8", "--resolution", str(res),
+                   "--test-picture", ARGS.picture, "-l", mm(x), "-t", mm(y), "-x", mm(w), "-y", mm(h), "--format=pnm"]
+        # The test device has been seen to stall now and then under load: asked again, not waited on.
+        for attempt in range(3):
+            try:
+                out = subprocess.run(command, env=env, capture_output=True, check=True, timeout=8).stdout
+                break
+            except subprocess.TimeoutExpired:
+                log("scanimage stalled, asked again")
+        else:
+            raise RuntimeError("the SANE test device gave no page")
     sw, sh, rows = read_pgm(out)
     # The device's own rounding of millimetres aside, the page is as large as the region asked.
     lines = []

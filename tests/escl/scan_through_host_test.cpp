@@ -67,13 +67,14 @@ TEST_F(PagesThroughHost, FeederAndDuplexBatchesEndAtOutOfPaperWithEveryPage) {
         EXPECT_EQ(run.exitCode, 0u) << run.out;
         std::string dialogs = Dialogs(run.out);
         EXPECT_TRUE(Has(dialogs, "Out of Paper")) << run.out;
-        EXPECT_FALSE(Has(dialogs, kCaption)) << dialogs;
+        EXPECT_FALSE(Has(dialogs, kCaption)) << dialogs << server_.Requests();
         ASSERT_EQ(run.pages.size(), static_cast<size_t>(c.pages)) << run.out;
         // Front, back, front, back: each page as the device sent it, in order.
-        for (int i = 0; i < c.pages; ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(CompareWithServed(run.pages[static_cast<size_t>(i)], server_.Served(i + 1)), "");
-        }
+        std::vector<std::string> served = server_.ServedFiles();
+        ASSERT_EQ(served.size(), run.pages.size());
+        std::vector<std::pair<std::string, std::string>> pairs;
+        for (size_t i = 0; i < served.size(); ++i) pairs.emplace_back(run.pages[i], served[i]);
+        EXPECT_EQ(CompareAllWithServed(pairs), "");
         // One job for the run, one NextDocument a page and one that ends it, then DELETE.
         std::string log = server_.Requests();
         EXPECT_EQ(CountLines(log, "POST /eSCL/ScanJobs 201"), 1) << log;
