@@ -12,7 +12,7 @@
 #include "naming/format_settings.h"
 #include "naming/name_template.h"
 #include "naming/path_completion.h"
-#include "raster/raster_save.h"
+#include "documents/page_save.h"
 #include "service/service_state.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
@@ -55,27 +55,6 @@ bool ChooseDocumentTarget(bool* replace) {
     CopyText(st.TargetFileName, chosen);
     *replace = PathExists(st.TargetFileName);
     return true;
-}
-
-// Written beside the target first; the existing file is replaced only by the complete page.
-int SaveReplacing(RasterPage* page) {
-    const ScanSettings& s = Settings();
-    ScanState& st = CurrentScanState();
-    char standIn[129];
-    CopyText(standIn, s.SavePath);
-    if (!MakeTempFileName(standIn, "TMP")) {
-        ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), st.TargetFileName);
-        return 0;
-    }
-    if (!SaveRasterPage(page, standIn, s.Multipage, s.CurrentRasterFormat, AskForOtherName)) return 0;
-    if (MoveFileExA(standIn, st.TargetFileName, MOVEFILE_REPLACE_EXISTING)) {
-        if (page->Kind != kPageInMemory && page->Data && _stricmp(static_cast<char*>(page->Data), standIn) == 0)
-            CopyTextN(static_cast<char*>(page->Data), 129, st.TargetFileName);
-        return 1;
-    }
-    RemoveFile(standIn);
-    ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), st.TargetFileName);
-    return 0;
 }
 
 // FileName rebuilt from the template, then handed out into out and advanced.
@@ -129,8 +108,9 @@ int AcceptPage() {
 
     RasterPage& page = LastPage();
     bool hasPage = page.Kind == kPageInMemory || page.Kind == kPageModuleFile || page.Kind == kPageDriverFile;
-    if (!(replace ? SaveReplacing(&page) : SaveRasterPage(&page, st.TargetFileName, s.Multipage,
-                                                          s.CurrentRasterFormat, AskForOtherName))) {
+    if (!(replace ? SaveReplacing(&page, st.TargetFileName, s.SavePath, s.Multipage, s.CurrentRasterFormat,
+                                  AskForOtherName)
+                  : SaveRasterPage(&page, st.TargetFileName, s.Multipage, s.CurrentRasterFormat, AskForOtherName))) {
         // A failed save leaves nothing of its own: a file there is an earlier document.
         if (PathExists(st.TargetFileName)) st.TargetFileName[0] = '\0';
         return Fail(kErrorSave);

@@ -6,7 +6,7 @@
 
 #include "iscan/scan_state.h"
 #include "settings/format_list.h"
-#include "raster/raster_save.h"
+#include "documents/page_save.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
 #include "support/file_ops.h"

@@ -21,8 +21,11 @@
 #include "iscan/scan_state.h"
 #include "dialogs/status_dialogs.h"
 #include "naming/path_completion.h"
-#include "raster/raster_save.h"
-#include "raster/raster_writer.h"
+#include "documents/deskew_page.h"
+#include "documents/document_page.h"
+#include "documents/multipage_document.h"
+#include "documents/page_save.h"
+#include "documents/replace_file.h"
 #include "iscan/scan_parameters.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
@@ -39,7 +42,7 @@ namespace {
 RasterPage g_workPage;
 bool g_runInProgress;  // StartScanRun is on the stack, whatever the flags say
 bool g_abortSent;      // the driver's abort entry was called in this run
-bool g_inWorkFile;     // the pages of the document under way lie in the work file
+GatheredDocument g_document;  // the multipage document under way
 DriverParameter g_parameters[kDriverParameterCount];
 double g_remembered;
 char g_blockFileName[129];
@@ -62,17 +65,12 @@ void PumpWaitingMessages() {
     }
 }
 
-// Absence is what the caller hoped for, so it is not logged.
-void DeleteIfThere(const char* name) {
-    if (PathExists(name)) RemoveFile(name);
-}
-
 // A block writer failure: the driver stops, the partial file goes, and the page
 // is a failed one (not the end of the paper).
 int AbandonBlocks(bool* lost) {
     DriverTable().AbortScan();
     g_abortSent = true;
-    if (RasterFileOpen()) CloseRasterFile(nullptr, 1);
+    if (DocumentPageOpen()) CloseDocumentPage(nullptr, 1);
     *lost = true;
     return kStatusPage;
 }
@@ -81,75 +79,6 @@ int AbandonBlocks(bool* lost) {
 void DropBlockFile() {
     const RasterPage& page = LastPage();
     if (page.Kind == kPageModuleFile && page.Data == g_blockFileName) DeleteIfThere(g_blockFileName);
-}
-
-// FileName and SavePath prefilled, then split from TargetFileName.
-void TargetSpecification(FileSpecification* fileSpec) {
-    const ScanSettings& s = Settings();
-    memset(fileSpec, 0, sizeof *fileSpec);
-    CopyText(fileSpec->Name, s.FileName);
-    CopyText(fileSpec->Directory, s.SavePath);
-    FLR_SplitPath(CurrentScanState().TargetFileName, fileSpec->Directory, fileSpec->Name);
-}
-
-// A full path as the host's file layer names it.
-void SpecificationOf(const char* path, FileSpecification* fileSpec) {
-    memset(fileSpec, 0, sizeof *fileSpec);
-    FLR_SplitPath(path, fileSpec->Directory, fileSpec->Name);
-}
-
-// A name no file has in the page's folder; false when none could be formed.
-bool FreeNameBeside(const FileSpecification& page, char (&name)[129]) {
-    return CopyText(name, page.Directory) && MakeTempFileName(name, LoadMessageString(IDS_TMP_EXT));
-}
-
-// The deskewed copy is written under a free name and takes the page's place through
-// the host's file layer. The page's name always holds a complete page: the original
-// steps aside, the copy takes its name, and only then does the original go.
-void Deskew() {
-    WaitCursor cursor;
-    const ScanSettings& s = Settings();
-    const char* target = CurrentScanState().TargetFileName;
-    FileSpecification page, deskewed, aside;
-    TargetSpecification(&page);
-    char copy[129], original[129];
-    if (!FreeNameBeside(page, copy)) return;
-    SpecificationOf(copy, &deskewed);
-    if (PIL_AutoDeskewFile(&page, &deskewed, s.CurrentRasterFormat) != 0) {
-        DeleteIfThere(copy);
-        return;
-    }
-    if (!FreeNameBeside(page, original)) {
-        FLR_DeleteFile(&deskewed);
-        return;
-    }
-    SpecificationOf(original, &aside);
-    if (FLR_Rename(&page, &aside) != 0) {
-        WriteLogLine(kLogError, StringId(IDS_RENAME_PATH), target, original);
-        FLR_DeleteFile(&deskewed);
-        return;
-    }
-    if (FLR_Rename(&deskewed, &page) != 0) {
-        WriteLogLine(kLogError, StringId(IDS_RENAME_PATH), copy, target);
-        if (FLR_Rename(&aside, &page) != 0) {
-            // The page as scanned is still whole, under the name it stepped aside to.
-            WriteLogLine(kLogError, StringId(IDS_RENAME_PATH), original, target);
-            ShowError(StringId(IDS_PAGE_KEPT_ASIDE), target, original);
-            return;
-        }
-        FLR_DeleteFile(&deskewed);
-        return;
-    }
-    if (FLR_DeleteFile(&aside) != 0) WriteLogLine(kLogError, "The page as scanned stays in %s.", original);
-}
-
-// Moves from to to, or copies it when to is free; false (from untouched) when
-// neither worked. from is deleted after a copy.
-bool MoveOrCopy(const char* from, const char* to) {
-    if (RenameFile(from, to)) return true;
-    if (PathExists(to) || !CopyFileData(from, to)) return false;
-    DeleteIfThere(from);
-    return true;
 }
 
 void NotifyHostScanComplete(int32_t review, FileSpecification* fileSpec, int pages, int flag) {
@@ -164,81 +93,6 @@ int32_t OfferForReview(int pages) {
     const ScanSettings& s = Settings();
     if (!s.Review || pages <= 0 || DialogHidden()) return 0;
     return HandToReview(CurrentScanState().TargetFileName, 1661);
-}
-
-// A document left in the work file by a placement that failed is kept aside;
-// true when the work file is free.
-bool SetAsideWorkFile() {
-    ScanState& st = CurrentScanState();
-    if (!PathExists(st.MultipageWorkFile)) return true;
-    char aside[129];
-    CopyText(aside, Settings().SavePath);
-    if (MakeTempFileName(aside, "DOC") && MoveOrCopy(st.MultipageWorkFile, aside))
-        WriteLogLine(kLogError, "An earlier scanned document was kept as %s.", aside);
-    return !PathExists(st.MultipageWorkFile);
-}
-
-// The page just saved under TargetFileName joins the document; it is deleted
-// only once its content is safely in the work file. false: it stays where it is.
-// A single page is its document already, at its place.
-bool GatherPage(int pages) {
-    const ScanSettings& s = Settings();
-    ScanState& st = CurrentScanState();
-    if (!s.Multipage) return true;
-    if (pages == 0) {
-        if (!SetAsideWorkFile()) {
-            WriteLogLine(kLogError, "Page %s stays where it is.", st.TargetFileName);
-            return false;
-        }
-        g_inWorkFile = MoveOrCopy(st.TargetFileName, st.MultipageWorkFile);
-        return g_inWorkFile;
-    }
-    if (AppendToMultipageFile(st.TargetFileName, st.MultipageWorkFile)) {
-        DeleteIfThere(st.TargetFileName);
-        return true;
-    }
-    WriteLogLine(kLogError, "Page %s was not added to %s and stays where it is.", st.TargetFileName,
-                 st.MultipageWorkFile);
-    return false;
-}
-
-// The document leaves the work file for its target, or stays and is logged;
-// where it lies afterwards.
-const char* PlaceDocument() {
-    ScanState& st = CurrentScanState();
-    if (!g_inWorkFile) return st.TargetFileName;
-    // A page that could not join the document lies at the target: it is not overwritten.
-    if (MoveOrCopy(st.MultipageWorkFile, st.TargetFileName)) {
-        g_inWorkFile = false;
-        return st.TargetFileName;
-    }
-    WriteLogLine(kLogError, "The scanned document could not reach %s; it lies in %s.", st.TargetFileName,
-                 st.MultipageWorkFile);
-    return st.MultipageWorkFile;
-}
-
-// A page that could not join its document is kept under a name that tells what it
-// is, the document's name and the page's number ("SCAN0004_page3.TIF"; a free name
-// when that is taken), off the target name, so that the pages gathered before it can
-// take it. Where the page lies afterwards.
-void KeepPageApart(const char* from, const char* document, int number, char* lies) {
-    CopyTextN(lies, 129, from);
-    if (!PathExists(from)) return;
-    const char* dot = strrchr(FilePartOf(from), '.');
-    const char* ext = dot ? dot + 1 : "TMP";
-    char named[kPathBytes];
-    CopyText(named, document[0] ? document : from);
-    *ExtensionOf(named) = '\0';
-    char tail[32];
-    snprintf(tail, sizeof tail, "_page%d.", number);
-    bool fits = AppendText(named, tail) && AppendText(named, ext) && strlen(named) < 129;
-    if (fits && !PathExists(named) && MoveFileExA(from, named, 0)) {
-        CopyTextN(lies, 129, named);
-        return;
-    }
-    char aside[129];
-    CopyText(aside, Settings().SavePath);
-    if (MakeTempFileName(aside, ext) && MoveFileExA(from, aside, 0)) CopyTextN(lies, 129, aside);
 }
 
 // The document ended before its last page: the operator learns where its pages
@@ -260,7 +114,7 @@ void ReportIncompleteDocument(int pages, const char* pageAt, const char* documen
         return;
     }
     char placed[129] = "";
-    if (pages > 0) CopyText(placed, PlaceDocument());
+    if (pages > 0) CopyText(placed, PlaceDocument(&g_document, st.TargetFileName));
     if (pageAt) {
         WriteLogLine(kLogError, StringId(IDS_DOCUMENT_INCOMPLETE), pages + 1, page, pages, placed);
         ShowError(StringId(IDS_DOCUMENT_INCOMPLETE), pages + 1, page, pages, placed);
@@ -319,13 +173,9 @@ int StartScanRun() {
     SaveAllOptions(&s);
     DriverTable().SaveSettings(&s, s.ScannerType);
     if (!FileNameFitsField()) return 0;
-    // Every name the run forms in SavePath must fit, the work file's first.
-    char work[2 * kPathBytes];
-    CopyText(work, s.SavePath);
-    AppendText(work, "\\mpscan.tmp");
-    if (!CompleteWholePath(work, st.MultipageWorkFile, nullptr)) return 0;
+    if (!NameWorkFile(s.SavePath, &g_document)) return 0;
     // A document an earlier run left in the work file is kept aside before any page.
-    SetAsideWorkFile();
+    SetAsideWorkFile(g_document);
     FileNameAtRunEnd fileName(&s);
     st.bAutoScanActive = 1;
     g_runInProgress = true;
@@ -342,7 +192,7 @@ int StartScanRun() {
     for (;;) {  // documents
         char document[129] = "";  // the target its first page fixed
         st.DocumentPages = 0;
-        g_inWorkFile = false;
+        g_document.InWorkFile = false;
         int32_t& pages = st.DocumentPages;  // only pages that reached the disk count
         bool complete = true;
         int r = 1;
@@ -365,8 +215,9 @@ int StartScanRun() {
                 if (fate == PageFate::Written) {
                     // A new document's first page replaced the one this dialog placed last.
                     if (pages == 0 && lstrcmpiA(st.TargetFileName, st.LastDocument) == 0) st.LastDocument[0] = '\0';
-                    if (s.AutoDeskew) Deskew();
-                    if (GatherPage(pages)) {
+                    if (s.AutoDeskew) DeskewPage(st.TargetFileName, s.CurrentRasterFormat);
+                    // A single page is its document already, at its place.
+                    if (!s.Multipage || GatherPage(&g_document, st.TargetFileName, pages)) {
                         if (pages == 0) CopyText(document, st.TargetFileName);
                         ++pages;
                     } else {
@@ -407,13 +258,13 @@ int StartScanRun() {
             }
             break;
         }
-        if (pages > 0 && complete && PlaceDocument() == st.TargetFileName) {
+        if (pages > 0 && complete && PlaceDocument(&g_document, st.TargetFileName) == st.TargetFileName) {
             CopyText(st.LastDocument, st.TargetFileName);
             CopyText(lastSaved, st.TargetFileName);
             runPages += pages;
             int32_t review = OfferForReview(pages);
             FileSpecification fileSpec;
-            TargetSpecification(&fileSpec);
+            SpecificationOfTarget(st.TargetFileName, &fileSpec);
             NotifyHostScanComplete(review, &fileSpec, pages, 1);
         }
         // A written document never lends its name to the next one.
@@ -537,21 +388,21 @@ int RequestPage(int32_t first, bool* lost) {
             ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), g_blockFileName);
             return AbandonBlocks(lost);
         }
-        if (!OpenRasterFile(&g_workPage, g_blockFileName, 0, kFormatPageDefault, nullptr)) return AbandonBlocks(lost);
+        if (!OpenDocumentPage(&g_workPage, g_blockFileName, 0, kFormatPageDefault, nullptr)) return AbandonBlocks(lost);
         uint32_t total = 0;
         do {
-            if (!WriteRasterData(&g_workPage)) return AbandonBlocks(lost);
+            if (!WriteDocumentData(&g_workPage)) return AbandonBlocks(lost);
             total += g_workPage.DataSize;
             status = DriverTable().ScanPage(&g_workPage, g_parameters, first);
         } while (status == kStatusBlock);
         if (status != kStatusPage && status != kStatusSettingsChanged && status != kStatusEndOfDocument) {
             // The driver gave up on the page: its partial file goes now.
-            CloseRasterFile(nullptr, 1);
+            CloseDocumentPage(nullptr, 1);
             return status;
         }
-        if (!WriteRasterData(&g_workPage)) return AbandonBlocks(lost);
+        if (!WriteDocumentData(&g_workPage)) return AbandonBlocks(lost);
         g_workPage.DataSize += total;
-        if (!CloseRasterFile(&g_workPage, 0)) return AbandonBlocks(lost);
+        if (!CloseDocumentPage(&g_workPage, 0)) return AbandonBlocks(lost);
         if (g_workPage.Kind != kPageDriverFile) g_workPage.Kind = kPageModuleFile;
         g_workPage.Data = g_blockFileName;
     } else if (g_workPage.Kind != kPageDriverFile) {

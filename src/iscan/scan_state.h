@@ -18,7 +18,6 @@ struct ScanState {
     int32_t bInView;
     char TargetFileName[129];  // the name under which the current page is saved
     char TempFileName[129];    // SavePath with "SCAN.TMP", once a page came in blocks
-    char MultipageWorkFile[129];
     char LastDocument[129];    // the document this dialog last placed and announced
     RasterPage Page;        // the page the driver delivered last
     int32_t DocumentPages;  // pages written into the document under way
