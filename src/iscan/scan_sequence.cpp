@@ -8,7 +8,6 @@
 #include "abi/driver_status.h"
 #include "driver/scan_driver.h"
 #include "host/host_suite.h"
-#include "imgserv/external_save.h"
 #include "dialogs/auto_name.h"
 #include "dialogs/file_dialogs.h"
 #include "dialogs/format_combos.h"
@@ -20,13 +19,14 @@
 #include "iscan/scan_controls.h"
 #include "iscan/scan_state.h"
 #include "dialogs/status_dialogs.h"
-#include "naming/path_completion.h"
+#include "documents/block_file.h"
 #include "documents/deskew_page.h"
 #include "documents/document_page.h"
 #include "documents/multipage_document.h"
 #include "documents/page_save.h"
 #include "documents/replace_file.h"
 #include "iscan/scan_parameters.h"
+#include "naming/path_completion.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
 #include "support/file_ops.h"
@@ -377,18 +377,7 @@ int RequestPage(int32_t first, bool* lost) {
     if (s.ScanProcSet && !RunScanProc(g_parameters)) return kStatusNoPage;
     status = DriverTable().ScanPage(&g_workPage, g_parameters, first);
     if (status == kStatusBlock) {
-        if (!CompleteWholePath(LoadMessageString(IDS_SCAN_TMP), st.TempFileName, nullptr) ||
-            !CompleteWholePath(LoadMessageString(IDS_BLOCK_FILE_NAME), g_blockFileName, nullptr))
-            return AbandonBlocks(lost);
-        DeleteIfThere(st.TempFileName);
-        DeleteIfThere(g_blockFileName);
-        // The block file is the module's own: a name that stays taken fails the page,
-        // and nobody is asked to name a work file.
-        if (PathExists(g_blockFileName)) {
-            ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), g_blockFileName);
-            return AbandonBlocks(lost);
-        }
-        if (!OpenDocumentPage(&g_workPage, g_blockFileName, 0, kFormatPageDefault, nullptr)) return AbandonBlocks(lost);
+        if (!OpenBlockFile(g_workPage, st.TempFileName, g_blockFileName)) return AbandonBlocks(lost);
         uint32_t total = 0;
         do {
             if (!WriteDocumentData(&g_workPage)) return AbandonBlocks(lost);
