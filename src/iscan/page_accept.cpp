@@ -38,7 +38,7 @@ int Fail(int32_t code) {
 // host nor the hand-over at the closing call takes the earlier document for it.
 int Decline() {
     g_fate = PageFate::Declined;
-    CurrentScanState().TargetFileName[0] = '\0';
+    CurrentScanRun().TargetFileName[0] = '\0';
     return 1;
 }
 
@@ -46,7 +46,7 @@ int Decline() {
 // another name or agrees to replace it. false: declined. *replace: the chosen
 // file exists and goes once the new page is complete.
 bool ChooseDocumentTarget(bool* replace) {
-    ScanState& st = CurrentScanState();
+    ScanRun& st = CurrentScanRun();
     *replace = false;
     if (!Settings().Multipage || DocumentPageCount() != 0 || !PathExists(st.TargetFileName)) return true;
     char chosen[129];
@@ -61,7 +61,7 @@ bool ChooseDocumentTarget(bool* replace) {
 bool RebuildAndAdvance(char* out) {
     ScanSettings& s = Settings();
     BuildNameFromTemplate(s.FileName, s.FileTemplate, s.TemplateValues);
-    return NextAutoName(CurrentScanState().bFirstSide, out) != 0;
+    return NextAutoName(CurrentScanRun().FirstSide, out) != 0;
 }
 
 // Lower-cases both fields in place, as every template test does.
@@ -74,10 +74,10 @@ bool MatchesTemplate() {
 uint16_t PageCounter() { return g_pageCounter; }
 PageFate LastPageFate() { return g_fate; }
 
-int AcceptPage() {
+int AcceptPage(RasterPage& page) {
     WaitCursor cursor;
     ScanSettings& s = Settings();
-    ScanState& st = CurrentScanState();
+    ScanRun& st = CurrentScanRun();
     char name[129], spare[129];
     g_fate = PageFate::Nothing;
     CopyText(name, s.FileName);
@@ -98,7 +98,7 @@ int AcceptPage() {
         }
     } else if (!s.AutoName) {
         // The first page's Save As names the document.
-        if (!NextAutoName(st.bFirstSide, name)) return Fail(kErrorNaming);
+        if (!NextAutoName(st.FirstSide, name)) return Fail(kErrorNaming);
         if (!CompleteWholePath(name, st.TargetFileName, s.CurrentSaveExt)) return Fail(kErrorSave);
     } else {
         if (!MatchesTemplate() && !RebuildAndAdvance(spare)) return Fail(kErrorNaming);
@@ -106,7 +106,6 @@ int AcceptPage() {
     }
     if (!ChooseDocumentTarget(&replace)) return Decline();
 
-    RasterPage& page = LastPage();
     bool hasPage = page.Kind == kPageInMemory || page.Kind == kPageModuleFile || page.Kind == kPageDriverFile;
     if (!(replace ? SaveReplacing(&page, st.TargetFileName, s.SavePath, s.Multipage, s.CurrentRasterFormat,
                                   AskForOtherName)
@@ -116,18 +115,18 @@ int AcceptPage() {
         return Fail(kErrorSave);
     }
     if (hasPage) g_fate = PageFate::Written;
-    if (s.Multipage) st.bMultipageOpen = 1;
-    if (st.bMultipageOpen) ++g_pageCounter;
+    if (s.Multipage) st.CountingPages = true;
+    if (st.CountingPages) ++g_pageCounter;
     if (s.AcceptProcSet && !RunAcceptProc(st.TargetFileName, g_pageCounter)) return Fail(kErrorCustomProc);
     page.DataSize = 0;
     ClearPageFileList();
-    st.bInView = 0;
+    st.InView = false;
 
     if (s.AutoName) {
         if (!s.BatchScan) {
             bool ok;
             if (MatchesTemplate()) {
-                ok = NextAutoName(st.bFirstSide, name) != 0;
+                ok = NextAutoName(st.FirstSide, name) != 0;
             } else {
                 CopyText(name, s.FileName);
                 ok = RebuildAndAdvance(spare);
@@ -142,11 +141,10 @@ int AcceptPage() {
     return 1;
 }
 
-int RejectPage() {
-    RasterPage& page = LastPage();
+int RejectPage(RasterPage& page) {
     page.DataSize = 0;
     ClearPageFileList();
-    CurrentScanState().bInView = 0;
+    CurrentScanRun().InView = false;
     if (Settings().RejectProcSet && !RunRejectProc()) return Fail(kErrorCustomProc);
     if (page.Kind == kPageModuleFile && page.Data) {
         // A name cut short would name another file.

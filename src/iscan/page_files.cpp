@@ -22,8 +22,7 @@ int g_count;
 int PageFileCount() { return g_count; }
 const PageFileEntry* PageFiles() { return g_list; }
 
-int AddPageFile() {
-    RasterPage page = LastPage();
+int AddPageFile(RasterPage page) {
     if (page.BitLayout == kLayoutGray) return 0;
     char name[129];
     CopyText(name, Settings().SavePath);
