@@ -46,6 +46,19 @@ void SetWriteNames(const char* path) {
 }
 }  // namespace
 
+int CheckRasterFormat(const RasterPage* page, int32_t format) {
+    if (format == kFormatPageDefault) return 1;
+    if (format < 1000) {
+        ShowError(StringId(IDS_EXTERNAL_FORMAT));
+        return 0;
+    }
+    if (page && page->BitLayout == kLayoutGray && format != kFormatTiffGray) {
+        ShowError(StringId(IDS_GRAY_FORMAT));
+        return 0;
+    }
+    return 1;
+}
+
 bool DocumentPageOpen() { return RasterFileOpen(); }
 
 int OpenDocumentPage(const RasterPage* page, char* name, int multipage, int32_t format, ChooseOtherName choose) {

@@ -10,6 +10,8 @@
 // (260 bytes) takes the name chosen and format the type picked; 0 when cancelled.
 using ChooseOtherName = int (*)(char* path, int32_t* format);
 
+// 1 when the built-in writer can write page in format; else a box says why.
+int CheckRasterFormat(const RasterPage* page, int32_t format);
 // Without choose, a taken name under AutoName is refused as if the question was cancelled.
 int OpenDocumentPage(const RasterPage* page, char* name, int multipage, int32_t format,
                      ChooseOtherName choose = nullptr);

@@ -10,7 +10,6 @@
 #include "raster_file.h"
 #include "tiff_header.h"
 #include "settings/settings.h"
-#include "support/messages.h"
 #include "support/readable_memory.h"
 #include "support/string_ids.h"
 
@@ -64,19 +63,6 @@ bool WritePieces(const uint8_t* data, uint32_t bytes, bool reverse) {
 
 int32_t DefaultRasterFormat(const RasterPage* page) {
     return page && page->BitLayout == kLayoutGray ? kFormatTiffGray : kFormatCals;
-}
-
-int CheckRasterFormat(const RasterPage* page, int32_t format) {
-    if (format == kFormatPageDefault) return 1;
-    if (format < 1000) {
-        ShowError(StringId(IDS_EXTERNAL_FORMAT));
-        return 0;
-    }
-    if (page && page->BitLayout == kLayoutGray && format != kFormatTiffGray) {
-        ShowError(StringId(IDS_GRAY_FORMAT));
-        return 0;
-    }
-    return 1;
 }
 
 bool RasterFileOpen() { return g_writer.file.IsOpen(); }

@@ -7,7 +7,6 @@
 #include "abi/raster_page.h"
 
 int32_t DefaultRasterFormat(const RasterPage* page);
-int CheckRasterFormat(const RasterPage* page, int32_t format);
 
 enum class RasterOpen {
     Append,     // an existing file, the page behind its content
