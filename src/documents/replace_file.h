@@ -2,9 +2,10 @@
 // and takes the old name only when complete, so the name always holds a whole file.
 #pragma once
 
-// A name no file has in folder (at least 129 bytes), with extension ext; false when none could be formed.
+// out (kPathBytes) takes a name no file has in folder, with extension ext; false
+// when none could be formed.
 bool FreeNameIn(const char* folder, const char* ext, char* out);
-// A free name in the folder of path, to write its new content under.
+// out (kPathBytes) takes a free name in the folder of path, to write its new content under.
 bool StandInBeside(const char* path, char* out);
 // The complete standIn takes target's place, which may exist; when it cannot,
 // standIn goes and target stays as it was.
