@@ -11,7 +11,8 @@
 
 #include "bench_support.h"
 #include "driver/scan_driver.h"
-#include "iscan/scan_sequence.h"
+#include "iscan/page_request.h"
+#include "iscan/scan_run.h"
 #include "iscan/scan_state.h"
 #include "abi/raster_page.h"
 #include "settings/settings.h"
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
     double driverTime = Now() - d0;
 
     // Pages again through the whole sequence, until the feeder is empty.
-    ResetScanState();
+    ResetScanRun();
     HHOOK hook = SetWindowsHookExA(WH_CBT, AnswerOutOfPaper, nullptr, GetCurrentThreadId());
     RemoveFiles(dir, "*.TIF");
     double r0 = Now();

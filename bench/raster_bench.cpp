@@ -13,7 +13,8 @@
 #include "bench_support.h"
 #include "raster/bit_reverse.h"
 #include "settings/format_list.h"
-#include "raster/raster_save.h"
+#include "documents/page_save.h"
+#include "documents/document_page.h"
 #include "raster/raster_writer.h"
 #include "settings/settings.h"
 #include "support/messages.h"
@@ -161,11 +162,11 @@ int main(int argc, char** argv) {
         snprintf(name, sizeof name, "%s", module.c_str());
         DeleteFileA(module.c_str());
         double t0 = Now();
-        OpenRasterFile(&page, name, 0, kFormatTiffG4);
+        OpenDocumentPage(&page, name, 0, kFormatTiffG4);
         double t1 = Now();
-        WriteRasterData(nullptr);
+        WriteDocumentData(nullptr);
         double t2 = Now();
-        CloseRasterFile(nullptr, 0);
+        CloseDocumentPage(nullptr, 0);
         double t3 = Now();
         open.push_back(t1 - t0);
         write.push_back(t2 - t1);

@@ -13,7 +13,8 @@
 #include "abi/raster_page.h"
 #include "bench_support.h"
 #include "driver/scan_driver.h"
-#include "iscan/scan_sequence.h"
+#include "iscan/page_request.h"
+#include "iscan/scan_run.h"
 #include "iscan/scan_state.h"
 #include "settings/settings.h"
 #include "support/messages.h"
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
     double driverTime = Now() - d0;
 
     // The feeder's pages again through the whole sequence.
-    ResetScanState();
+    ResetScanRun();
     HHOOK hook = SetWindowsHookExA(WH_CBT, AnswerOutOfPaper, nullptr, GetCurrentThreadId());
     double r0 = Now();
     StartScanRun();

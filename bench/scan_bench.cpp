@@ -18,7 +18,8 @@
 #include "abi/raster_page.h"
 #include "bench_support.h"
 #include "driver/scan_driver.h"
-#include "iscan/scan_sequence.h"
+#include "iscan/page_request.h"
+#include "iscan/scan_run.h"
 #include "iscan/scan_state.h"
 #include "settings/settings.h"
 #include "support/messages.h"
@@ -93,7 +94,7 @@ void FillFolder(const std::string& dir, size_t files) {
 std::vector<double> RunBatch() {
     g_pageWall.clear();
     g_pageDriver.clear();
-    ResetScanState();
+    ResetScanRun();
     HHOOK hook = SetWindowsHookExA(WH_CBT, AnswerOutOfPaper, nullptr, GetCurrentThreadId());
     StartScanRun();
     UnhookWindowsHookEx(hook);

@@ -12,7 +12,7 @@
 #include "naming/format_settings.h"
 #include "naming/name_template.h"
 #include "naming/path_completion.h"
-#include "raster/raster_save.h"
+#include "documents/page_save.h"
 #include "service/service_state.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
@@ -38,7 +38,7 @@ int Fail(int32_t code) {
 // host nor the hand-over at the closing call takes the earlier document for it.
 int Decline() {
     g_fate = PageFate::Declined;
-    CurrentScanState().TargetFileName[0] = '\0';
+    CurrentScanRun().TargetFileName[0] = '\0';
     return 1;
 }
 
@@ -46,7 +46,7 @@ int Decline() {
 // another name or agrees to replace it. false: declined. *replace: the chosen
 // file exists and goes once the new page is complete.
 bool ChooseDocumentTarget(bool* replace) {
-    ScanState& st = CurrentScanState();
+    ScanRun& st = CurrentScanRun();
     *replace = false;
     if (!Settings().Multipage || DocumentPageCount() != 0 || !PathExists(st.TargetFileName)) return true;
     char chosen[129];
@@ -57,32 +57,11 @@ bool ChooseDocumentTarget(bool* replace) {
     return true;
 }
 
-// Written beside the target first; the existing file is replaced only by the complete page.
-int SaveReplacing(RasterPage* page) {
-    const ScanSettings& s = Settings();
-    ScanState& st = CurrentScanState();
-    char standIn[129];
-    CopyText(standIn, s.SavePath);
-    if (!MakeTempFileName(standIn, "TMP")) {
-        ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), st.TargetFileName);
-        return 0;
-    }
-    if (!SaveRasterPage(page, standIn, s.Multipage, s.CurrentRasterFormat, AskForOtherName)) return 0;
-    if (MoveFileExA(standIn, st.TargetFileName, MOVEFILE_REPLACE_EXISTING)) {
-        if (page->Kind != kPageInMemory && page->Data && _stricmp(static_cast<char*>(page->Data), standIn) == 0)
-            CopyTextN(static_cast<char*>(page->Data), 129, st.TargetFileName);
-        return 1;
-    }
-    RemoveFile(standIn);
-    ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), st.TargetFileName);
-    return 0;
-}
-
 // FileName rebuilt from the template, then handed out into out and advanced.
 bool RebuildAndAdvance(char* out) {
     ScanSettings& s = Settings();
     BuildNameFromTemplate(s.FileName, s.FileTemplate, s.TemplateValues);
-    return NextAutoName(CurrentScanState().bFirstSide, out) != 0;
+    return NextAutoName(CurrentScanRun().FirstSide, out) != 0;
 }
 
 // Lower-cases both fields in place, as every template test does.
@@ -95,10 +74,10 @@ bool MatchesTemplate() {
 uint16_t PageCounter() { return g_pageCounter; }
 PageFate LastPageFate() { return g_fate; }
 
-int AcceptPage() {
+int AcceptPage(RasterPage& page) {
     WaitCursor cursor;
     ScanSettings& s = Settings();
-    ScanState& st = CurrentScanState();
+    ScanRun& st = CurrentScanRun();
     char name[129], spare[129];
     g_fate = PageFate::Nothing;
     CopyText(name, s.FileName);
@@ -119,7 +98,7 @@ int AcceptPage() {
         }
     } else if (!s.AutoName) {
         // The first page's Save As names the document.
-        if (!NextAutoName(st.bFirstSide, name)) return Fail(kErrorNaming);
+        if (!NextAutoName(st.FirstSide, name)) return Fail(kErrorNaming);
         if (!CompleteWholePath(name, st.TargetFileName, s.CurrentSaveExt)) return Fail(kErrorSave);
     } else {
         if (!MatchesTemplate() && !RebuildAndAdvance(spare)) return Fail(kErrorNaming);
@@ -127,27 +106,27 @@ int AcceptPage() {
     }
     if (!ChooseDocumentTarget(&replace)) return Decline();
 
-    RasterPage& page = LastPage();
     bool hasPage = page.Kind == kPageInMemory || page.Kind == kPageModuleFile || page.Kind == kPageDriverFile;
-    if (!(replace ? SaveReplacing(&page) : SaveRasterPage(&page, st.TargetFileName, s.Multipage,
-                                                          s.CurrentRasterFormat, AskForOtherName))) {
+    if (!(replace ? SaveReplacing(&page, st.TargetFileName, s.SavePath, s.Multipage, s.CurrentRasterFormat,
+                                  AskForOtherName)
+                  : SaveRasterPage(&page, st.TargetFileName, s.Multipage, s.CurrentRasterFormat, AskForOtherName))) {
         // A failed save leaves nothing of its own: a file there is an earlier document.
         if (PathExists(st.TargetFileName)) st.TargetFileName[0] = '\0';
         return Fail(kErrorSave);
     }
     if (hasPage) g_fate = PageFate::Written;
-    if (s.Multipage) st.bMultipageOpen = 1;
-    if (st.bMultipageOpen) ++g_pageCounter;
+    if (s.Multipage) st.CountingPages = true;
+    if (st.CountingPages) ++g_pageCounter;
     if (s.AcceptProcSet && !RunAcceptProc(st.TargetFileName, g_pageCounter)) return Fail(kErrorCustomProc);
     page.DataSize = 0;
     ClearPageFileList();
-    st.bInView = 0;
+    st.InView = false;
 
     if (s.AutoName) {
         if (!s.BatchScan) {
             bool ok;
             if (MatchesTemplate()) {
-                ok = NextAutoName(st.bFirstSide, name) != 0;
+                ok = NextAutoName(st.FirstSide, name) != 0;
             } else {
                 CopyText(name, s.FileName);
                 ok = RebuildAndAdvance(spare);
@@ -162,11 +141,10 @@ int AcceptPage() {
     return 1;
 }
 
-int RejectPage() {
-    RasterPage& page = LastPage();
+int RejectPage(RasterPage& page) {
     page.DataSize = 0;
     ClearPageFileList();
-    CurrentScanState().bInView = 0;
+    CurrentScanRun().InView = false;
     if (Settings().RejectProcSet && !RunRejectProc()) return Fail(kErrorCustomProc);
     if (page.Kind == kPageModuleFile && page.Data) {
         // A name cut short would name another file.

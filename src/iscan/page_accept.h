@@ -2,11 +2,14 @@
 #pragma once
 #include <cstdint>
 
-// 1 accepted (or nothing to save), 0 failed with LastError 8, 9 or 10.
-int AcceptPage();
+#include "abi/raster_page.h"
+
+// 1 accepted (or nothing to save), 0 failed with LastError 8, 9 or 10. The
+// page's data is spent once saved.
+int AcceptPage(RasterPage& page);
 // What the last AcceptPage did with the page: only a written page belongs to a document.
 enum class PageFate { Nothing, Written, Declined, Failed };
 PageFate LastPageFate();
 // 1 rejected, 0 when the RejectProc procedure failed.
-int RejectPage();
+int RejectPage(RasterPage& page);
 uint16_t PageCounter();

@@ -6,7 +6,7 @@
 
 #include "iscan/scan_state.h"
 #include "settings/format_list.h"
-#include "raster/raster_save.h"
+#include "documents/page_save.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
 #include "support/file_ops.h"
@@ -22,8 +22,7 @@ int g_count;
 int PageFileCount() { return g_count; }
 const PageFileEntry* PageFiles() { return g_list; }
 
-int AddPageFile() {
-    RasterPage page = LastPage();
+int AddPageFile(RasterPage page) {
     if (page.BitLayout == kLayoutGray) return 0;
     char name[129];
     CopyText(name, Settings().SavePath);

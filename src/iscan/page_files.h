@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "abi/raster_page.h"
+
 #pragma pack(push, 1)
 struct PageFileEntry {
     uint16_t Reserved;
@@ -14,7 +16,8 @@ static_assert(sizeof(PageFileEntry) == 135, "PageFileEntry size");
 static_assert(offsetof(PageFileEntry, FileName) == 2, "PageFileEntry layout");
 static_assert(offsetof(PageFileEntry, DeleteWhenCleared) == 131, "PageFileEntry layout");
 
-int AddPageFile();
+// A copy of the page just delivered, for the host's view.
+int AddPageFile(RasterPage page);
 int ClearPageFileList();
 int PageFileCount();
 const PageFileEntry* PageFiles();

@@ -19,7 +19,8 @@
 namespace {
 char g_shownPath[129];  // the text of the save path control
 
-bool Idle(const ScanState& st) { return !st.bScanActive && !st.bAutoScanActive && !st.bFileOpen; }
+bool Requesting(const ScanRun& run) { return run.Step == PagePhase::Requesting; }
+bool Idle(const ScanRun& run) { return !Requesting(run) && run.Run != RunPhase::Running; }
 }  // namespace
 
 void ApplyMultipageFormat(HWND dialog) {
@@ -36,16 +37,16 @@ void ApplyRasterTypeToControls(HWND dialog) {
 void UpdateScanControls() {
     HWND dialog = ScanDialogWindow();
     if (!dialog) return;
-    const ScanState& st = CurrentScanState();
+    const ScanRun& st = CurrentScanRun();
     bool idle = Idle(st);
     SetDlgItemTextA(dialog, IDC_SCAN, LoadMessageString(idle ? IDS_SCAN_BUTTON : IDS_STOP_BUTTON));
     if (idle) EnableControl(dialog, IDC_SCAN, 1);
     for (int id : {IDC_FILE_NAME, IDC_SAVE_PATH, IDC_FILE_FORMAT}) EnableControl(dialog, id, idle);
     if (idle) ApplyMultipageFormat(dialog);
-    for (int id : {IDC_BATCH, IDC_MULTIPAGE}) EnableControl(dialog, id, idle && !st.bScanOpen);
-    EnableControl(dialog, IDC_END_DOCUMENT, st.bScanActive || st.bAutoScanActive);
+    for (int id : {IDC_BATCH, IDC_MULTIPAGE}) EnableControl(dialog, id, idle && st.Step != PagePhase::Accepting);
+    EnableControl(dialog, IDC_END_DOCUMENT, !Idle(st));
     EnableControl(dialog, IDOK,
-                  !st.bScanActive && !st.bAutoScanActive && (st.bScanOpen || st.bFileOpen || !st.bFirstAuto));
+                  Idle(st) && (st.Step == PagePhase::Accepting || !st.FirstRequest));
     for (int id : {IDCANCEL, IDC_OPTIONS, IDC_BROWSE}) EnableControl(dialog, id, idle);
 }
 

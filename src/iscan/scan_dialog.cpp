@@ -12,7 +12,7 @@
 #include "settings/format_list.h"
 #include "service/service_state.h"
 #include "support/file_ops.h"
-#include "iscan/scan_sequence.h"
+#include "iscan/scan_run.h"
 #include "iscan/scan_state.h"
 #include "dialogs/file_dialogs.h"
 #include "naming/name_template.h"
@@ -34,7 +34,7 @@ void AskHostToClose() { PostMessageA(COM_GetFrameWnd(), WM_COMMAND, kHostCloseCo
 
 void FillResult(ScanResult* result) {
     if (!result) return;
-    const ScanState& state = CurrentScanState();
+    const ScanRun& state = CurrentScanRun();
     const ScanSettings& s = Settings();
     CopyText(result->TempFileName, state.TempFileName);
     CopyText(result->TargetFileName, state.TargetFileName);
@@ -115,13 +115,12 @@ void OnInitDialog(HWND dialog) {
     CheckBox(dialog, IDC_DESKEW, s.AutoDeskew);
     CheckBox(dialog, IDC_DESPECKLE, s.AutoDespeckle);
     CheckBox(dialog, IDC_REVIEW, s.Review);
-    ResetScanState();
+    ResetScanRun();
     UpdateScanControls();
 }
 
 bool Scanning() {
-    const ScanState& st = CurrentScanState();
-    return st.bScanActive || st.bAutoScanActive || ScanRunInProgress();
+    return CurrentScanRun().Step == PagePhase::Requesting || ScanRunInProgress();
 }
 
 INT_PTR OnScanButton(HWND dialog) {
@@ -145,7 +144,7 @@ void OnCancel() {
     // After a written document the automatic name has moved on to one not written
     // yet, and a document the run could not complete was announced to no one: the
     // host gets the document this dialog placed whole last, while it is there.
-    const char* document = CurrentScanState().LastDocument;
+    const char* document = CurrentScanRun().LastDocument;
     if (s.Multipage && PathExists(document)) HandToReview(document, 536);
     if (s.BatchScan) SaveAllOptions(&s);
     FinishScanRun();

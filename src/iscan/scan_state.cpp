@@ -1,20 +1,21 @@
 #include "scan_state.h"
 
 namespace {
-ScanState g_state;
+ScanRun g_run;
 }
 
-ScanState& CurrentScanState() { return g_state; }
+ScanRun& CurrentScanRun() { return g_run; }
 
-void ResetScanState() {
-    ScanState& s = g_state;
-    s.bScanOpen = s.bMultipageOpen = s.bCmdLine = s.bScanActive = s.bAutoScanActive = 0;
-    s.bDriverOpen = s.bFileOpen = s.bInView = 0;
-    s.bFirstAuto = s.bFirstPage = s.bFirstSide = 1;
+void ResetScanRun() {
+    ScanRun& r = g_run;
+    // A run still on the stack ends before its next request.
+    if (r.Run == RunPhase::Running) r.Run = RunPhase::Stopping;
+    r.Step = PagePhase::None;
+    r.DriverOpen = r.InView = r.CountingPages = false;
+    r.FirstRequest = true;
+    r.FirstSide = 1;
     // A new dialog has written no document yet.
-    s.LastDocument[0] = '\0';
+    r.LastDocument[0] = '\0';
 }
 
-RasterPage& LastPage() { return g_state.Page; }
-
-int DocumentPageCount() { return g_state.DocumentPages; }
+int DocumentPageCount() { return g_run.DocumentPages; }

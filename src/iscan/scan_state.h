@@ -1,31 +1,42 @@
-// State of the scan sequence: its flags, the current page and its names.
+// The scan run a dialog drives: its phase, the page under way, the document being
+// gathered and where its pages go.
 #pragma once
 #include <cstdint>
 
 #include "abi/raster_page.h"
+#include "documents/multipage_document.h"
 
-struct ScanState {
-    int32_t bScanOpen;        // a page is being accepted
-    int32_t bMultipageOpen;   // a page was accepted with Multipage on
-    int32_t bCmdLine;
-    int32_t bScanActive;      // a page request is under way
-    int32_t bAutoScanActive;  // a scan run is under way
-    int32_t bDriverOpen;      // the scanner is open through the driver
-    int32_t bFirstAuto;
-    int32_t bFirstPage;
-    int32_t bFirstSide;
-    int32_t bFileOpen;        // never set; tested as clear
-    int32_t bInView;
-    char TargetFileName[129];  // the name under which the current page is saved
-    char TempFileName[129];    // SavePath with "SCAN.TMP", once a page came in blocks
-    char MultipageWorkFile[129];
-    char LastDocument[129];    // the document this dialog last placed and announced
-    RasterPage Page;        // the page the driver delivered last
-    int32_t DocumentPages;  // pages written into the document under way
+enum class RunPhase {
+    Idle,      // no run
+    Running,   // StartScanRun is on the stack and requests pages
+    Stopping,  // Stop was pressed: the run ends before its next page request
+};
+enum class PagePhase {
+    None,
+    Requesting,  // a page request is under way at the driver
+    Accepting,   // the page delivered is being named and saved
 };
 
-ScanState& CurrentScanState();
-void ResetScanState();
-RasterPage& LastPage();
+struct ScanRun {
+    RunPhase Run;
+    PagePhase Step;
+    bool DriverOpen;    // the scanner is open through the driver
+    bool FirstRequest;  // the driver's "first" flag for the next request: no page accepted yet
+    bool AbortSent;     // the driver's abort entry was called in this run
+    bool PageHeld;      // a request reached the driver and its page is not released yet
+    int32_t LastDriverStatus;  // of the last page request, for what the operator is told
+    int32_t FirstSide;  // what NextAutoName is told of the side
+    bool InView;        // the page is in the page file list
+    bool CountingPages;  // a page was accepted with Multipage on: PageCounter counts from then
+    char TargetFileName[129];  // the name under which the current page is saved
+    char TempFileName[129];    // SavePath with "SCAN.TMP", once a page came in blocks
+    char LastDocument[129];    // the document this dialog last placed and announced
+    RasterPage Page;           // the page the driver delivered last
+    GatheredDocument Document;  // the multipage document under way
+    int32_t DocumentPages;      // pages written into the document under way
+};
+
+ScanRun& CurrentScanRun();
+void ResetScanRun();
 // Pages written into the document under way; 0 before its first page.
 int DocumentPageCount();

@@ -1,22 +1,35 @@
-// The module's one built-in raster writer: one file open at a time.
+// The module's one built-in raster writer: the bytes of one TIFF or CALS page in
+// one file open at a time. Where the file lies and what becomes of it is the
+// document owner's (documents/document_page.h).
 #pragma once
 #include <cstdint>
 
 #include "abi/raster_page.h"
 
 int32_t DefaultRasterFormat(const RasterPage* page);
-int CheckRasterFormat(const RasterPage* page, int32_t format);
-// Asked for another name when the one given is taken and AutoName is on: path
-// (260 bytes) takes the name chosen and format the type picked; 0 when cancelled.
-using ChooseOtherName = int (*)(char* path, int32_t* format);
 
-// Without choose, a taken name under AutoName is refused as if the question was cancelled.
-int OpenRasterFile(const RasterPage* page, char* name, int multipage, int32_t format,
-                   ChooseOtherName choose = nullptr);
-// Writes the page's data (the stored page when page is null).
-int WriteRasterData(const RasterPage* page);
-// page: the header is rewritten with the byte count. erase: the file goes.
-int CloseRasterFile(const RasterPage* page, int erase);
+enum class RasterOpen {
+    Append,     // an existing file, the page behind its content
+    CreateNew,  // a new file only; an existing one fails with ERROR_FILE_EXISTS
+    Create,     // a new file, an existing one truncated
+};
+// false with the system's error left for GetLastError.
+bool OpenRasterTarget(const char* path, RasterOpen how);
 bool RasterFileOpen();
+
+// Why a step failed: 0, the string id of the failure's text, or kRasterUntold.
+using RasterFault = unsigned;
+constexpr RasterFault kRasterUntold = 0xFFFFFFFFu;
+// The page begins at the file's end; false when that place is unknown.
+bool StartRasterPage(const RasterPage& page, int32_t format);
+// The page's header, its data placed behind it.
+RasterFault WriteFirstHeader();
+// Writes the page's data (the stored page when page is null); false on a failed write.
+bool WriteRasterData(const RasterPage* page);
 // Writes data as it lies in the file already (no bit reversal).
-int WriteRasterBytes(const void* data, uint32_t bytes);
+bool WriteRasterBytes(const void* data, uint32_t bytes);
+// The page's header written again with the byte count written.
+RasterFault FinishRasterPage(const RasterPage& page);
+// Cuts the file back to where this page began.
+void CutRasterPage();
+bool CloseRasterTarget();

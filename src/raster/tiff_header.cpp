@@ -8,6 +8,28 @@
 
 namespace {
 enum : uint16_t { kShort = 3, kLong = 4, kRational = 5, kAscii = 2 };
+enum : uint16_t {
+    kTagNewSubfileType = 254,
+    kTagSubfileType = 255,
+    kTagImageWidth = 256,
+    kTagImageLength = 257,
+    kTagBitsPerSample = 258,
+    kTagCompression = 259,
+    kTagPhotometric = 262,
+    kTagStripOffsets = 273,
+    kTagOrientation = 274,
+    kTagSamplesPerPixel = 277,
+    kTagRowsPerStrip = 278,
+    kTagStripByteCounts = 279,
+    kTagXResolution = 282,
+    kTagYResolution = 283,
+    kTagT6Options = 293,
+    kTagResolutionUnit = 296,
+    kTagSoftware = 305,
+};
+enum : uint16_t { kCompressionNone = 1, kCompressionG4 = 4 };
+enum : uint16_t { kWhiteIsZero = 0, kBlackIsZero = 1 };
+enum : uint16_t { kFullImage = 1, kUnitInch = 2 };
 
 uint16_t OrientationOf(int32_t rotation) {
     switch (rotation) {
@@ -70,26 +92,26 @@ int WriteTiffHeader(RasterFile& file, const RasterPage& page, int32_t rotation, 
     w.Put(head, 4);
     w.U32(w.Position() + 4);
     w.U16(g4 ? 17 : 16);
-    w.Entry(254, kLong, 1, 0);
-    w.Entry(255, kShort, 1, 1);
-    w.Entry(256, kLong, 1, page.Width);
-    w.Entry(257, kLong, 1, page.Height);
-    w.Entry(258, kShort, 1, g4 ? 1 : 8);
-    w.Entry(259, kShort, 1, g4 ? 4 : 1);
-    w.Entry(262, kShort, 1, g4 ? 0 : 1);
-    uint32_t stripOffsets = w.Entry(273, kLong, 1, 0);
-    w.Entry(274, kShort, 1, OrientationOf(rotation));
-    w.Entry(277, kShort, 1, 1);
-    w.Entry(278, kLong, 1, page.Height);
-    w.Entry(279, kLong, 1, page.DataSize);
-    uint32_t xres = w.Entry(282, kRational, 1, 0);
-    uint32_t yres = w.Entry(283, kRational, 1, 0);
-    if (g4) w.Entry(293, kLong, 1, 0);
-    w.Entry(296, kShort, 1, 2);
+    w.Entry(kTagNewSubfileType, kLong, 1, 0);
+    w.Entry(kTagSubfileType, kShort, 1, kFullImage);
+    w.Entry(kTagImageWidth, kLong, 1, page.Width);
+    w.Entry(kTagImageLength, kLong, 1, page.Height);
+    w.Entry(kTagBitsPerSample, kShort, 1, g4 ? 1 : 8);
+    w.Entry(kTagCompression, kShort, 1, g4 ? kCompressionG4 : kCompressionNone);
+    w.Entry(kTagPhotometric, kShort, 1, g4 ? kWhiteIsZero : kBlackIsZero);
+    uint32_t stripOffsets = w.Entry(kTagStripOffsets, kLong, 1, 0);
+    w.Entry(kTagOrientation, kShort, 1, OrientationOf(rotation));
+    w.Entry(kTagSamplesPerPixel, kShort, 1, 1);
+    w.Entry(kTagRowsPerStrip, kLong, 1, page.Height);
+    w.Entry(kTagStripByteCounts, kLong, 1, page.DataSize);
+    uint32_t xres = w.Entry(kTagXResolution, kRational, 1, 0);
+    uint32_t yres = w.Entry(kTagYResolution, kRational, 1, 0);
+    if (g4) w.Entry(kTagT6Options, kLong, 1, 0);
+    w.Entry(kTagResolutionUnit, kShort, 1, kUnitInch);
     char software[kMessageBytes];
     memcpy(software, LoadMessageString(IDS_SOFTWARE_TEXT), kMessageBytes);
     uint32_t length = static_cast<uint32_t>(strlen(software)) + 1;
-    uint32_t softwareField = w.Entry(305, kAscii, length, 0);
+    uint32_t softwareField = w.Entry(kTagSoftware, kAscii, length, 0);
     w.U32(0);
     const uint32_t resolution[2] = {page.Resolution, 1};
     w.FixUp(xres, resolution, sizeof resolution);

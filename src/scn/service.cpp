@@ -4,12 +4,13 @@
 
 #include "driver/scan_driver.h"
 #include "host/host_suite.h"
-#include "imgserv/external_save.h"
+#include "documents/hand_over.h"
 #include "integration/imaging_link.h"
 #include "support/file_ops.h"
 #include "iscan/scan_controls.h"
 #include "iscan/scan_dialog.h"
-#include "iscan/scan_sequence.h"
+#include "iscan/page_request.h"
+#include "iscan/scan_run.h"
 #include "abi/scan_result.h"
 #include "service/service_state.h"
 #include "settings/settings.h"
@@ -25,15 +26,6 @@ int32_t g_servicesOpen;
 char g_iniFileName[kPathBytes];
 char g_caption[kMessageBytes];
 HMODULE g_driverModule;
-
-// The host gets the document the run wrote, converted in place under the target name.
-// A run writes no page into TempFileName, so a file there is never taken for the scan.
-void HandOverScan(const ScanResult* result) {
-    if (!result || !result->TempFileName[0] || !result->TargetFileName[0]) return;
-    if (PathExists(result->TargetFileName))
-        ConvertToExternalFormat(result->TargetFileName, result->RasterFormat, result->Rotation,
-                                static_cast<int32_t>(result->Mirror), static_cast<int32_t>(result->Invert));
-}
 
 int32_t Fail(int32_t code) {
     SetLastErrorCode(code);
@@ -110,12 +102,12 @@ int32_t WINAPI SCN_OnScan(void* result, HMODULE driver, HWND) {
         // A plain close gives 0; handing the scan on to the host gives 1.
         bool handOver = placed || outcome == 0;
         if (handOver && showHost) {
-            HandOverScan(record);
+            HandOverDocument(record);
             outcome = 1;
         }
         if (showHost) COM_UI_ShowMivora(6);
         if (handOver && closeFrame) {
-            HandOverScan(record);
+            HandOverDocument(record);
             outcome = 1;
         }
         if (closeFrame) PostMessageA(COM_GetFrameWnd(), WM_CLOSE, 1, 0);

@@ -8,7 +8,8 @@
 #include "settings/format_list.h"
 #include "raster/bit_reverse.h"
 #include "raster/raster_file.h"
-#include "raster/raster_save.h"
+#include "documents/page_save.h"
+#include "documents/document_page.h"
 #include "raster/raster_writer.h"
 #include "raster/tiff_header.h"
 #include "raster_fixture.h"
@@ -32,7 +33,7 @@ protected:
         ConfigureLog(dir_.File("scan.log").c_str(), "E", 0);
     }
     void TearDown() override {
-        if (RasterFileOpen()) CloseRasterFile(nullptr, 1);
+        if (DocumentPageOpen()) CloseDocumentPage(nullptr, 1);
         ConfigureLog("", "", 0);
     }
     std::string Read(const std::string& path) {
@@ -225,30 +226,30 @@ TEST_F(Raster, OpenWhileOpenFailsQuietly) {
     std::string data(8, '\0');
     RasterPage page = PageOf(data.data(), 8, 8, 8, kLayoutBilevel);
     char a[129] = "A.MIL", b[129] = "B.MIL";
-    ASSERT_EQ(OpenRasterFile(&page, a, 0, kFormatCals), 1);
+    ASSERT_EQ(OpenDocumentPage(&page, a, 0, kFormatCals), 1);
     DialogAnswerer boxes;  // no box
-    EXPECT_EQ(OpenRasterFile(&page, b, 0, kFormatCals), 0);
+    EXPECT_EQ(OpenDocumentPage(&page, b, 0, kFormatCals), 0);
     EXPECT_FALSE(FileExists(dir_.File("B.MIL")));
-    ASSERT_EQ(WriteRasterData(nullptr), 1);
-    ASSERT_EQ(CloseRasterFile(nullptr, 0), 1);
+    ASSERT_EQ(WriteDocumentData(nullptr), 1);
+    ASSERT_EQ(CloseDocumentPage(nullptr, 0), 1);
     EXPECT_EQ(Read(dir_.File("A.MIL")).size(), 2048u + 8u);
-    EXPECT_EQ(WriteRasterData(nullptr), 0);
-    EXPECT_EQ(CloseRasterFile(nullptr, 0), 0);
+    EXPECT_EQ(WriteDocumentData(nullptr), 0);
+    EXPECT_EQ(CloseDocumentPage(nullptr, 0), 0);
 }
 
 TEST_F(Raster, BlocksGiveTheTotalInTheFinalHeader) {
     std::string first(16384, 'a'), second(16384, 'b'), last(7232, 'c');
     RasterPage page = PageOf(&first[0], 16384, 1000, 320, kLayoutBilevel);
     char name[129] = "BLOCKS.TIF";
-    ASSERT_EQ(OpenRasterFile(&page, name, 0, kFormatTiffG4), 1);
+    ASSERT_EQ(OpenDocumentPage(&page, name, 0, kFormatTiffG4), 1);
     std::string firstPass = Read(dir_.File("BLOCKS.TIF"));
-    ASSERT_EQ(WriteRasterData(&page), 1);
+    ASSERT_EQ(WriteDocumentData(&page), 1);
     page.Data = &second[0];
-    ASSERT_EQ(WriteRasterData(&page), 1);
+    ASSERT_EQ(WriteDocumentData(&page), 1);
     page.Data = &last[0];
     page.DataSize = 7232;
-    ASSERT_EQ(WriteRasterData(&page), 1);
-    ASSERT_EQ(CloseRasterFile(&page, 0), 1);
+    ASSERT_EQ(WriteDocumentData(&page), 1);
+    ASSERT_EQ(CloseDocumentPage(&page, 0), 1);
     std::string file = Read(dir_.File("BLOCKS.TIF"));
     ASSERT_EQ(file.size(), 246u + 40000u);
     auto e = TiffEntries(file, 8);
@@ -274,15 +275,15 @@ TEST_F(Raster, ReversedBlocksOfAnySizeLandInOrder) {
         RasterPage page = PageOf(&all[0], sizes[0], 1000, 320, kLayoutBilevelReversed);
         char name[129];
         strcpy(name, c.name);
-        ASSERT_EQ(OpenRasterFile(&page, name, 0, c.format), 1);
+        ASSERT_EQ(OpenDocumentPage(&page, name, 0, c.format), 1);
         size_t done = 0;
         for (uint32_t n : sizes) {
             page.Data = &all[done];
             page.DataSize = n;
-            ASSERT_EQ(WriteRasterData(&page), 1);
+            ASSERT_EQ(WriteDocumentData(&page), 1);
             done += n;
         }
-        ASSERT_EQ(CloseRasterFile(nullptr, 0), 1);
+        ASSERT_EQ(CloseDocumentPage(nullptr, 0), 1);
         EXPECT_EQ(all, before);
         std::string file = Read(dir_.File(c.name));
         ASSERT_EQ(file.size(), c.header + all.size());
@@ -347,7 +348,7 @@ TEST_F(Raster, ExistingFileWithAutoNameAsksAndCancelWritesNothing) {
     RasterPage page = PageOf(data.data(), 10, 8, 10, kLayoutBilevel);
     EXPECT_EQ(SaveRasterPage(&page, name, 0, kFormatTiffG4, AskForOtherName), 0);
     EXPECT_EQ(Read(dir_.File("KEEP.TIF")), "keep me");
-    EXPECT_FALSE(RasterFileOpen());
+    EXPECT_FALSE(DocumentPageOpen());
 }
 
 TEST_F(Raster, SaveAsChoiceKeepsTheRequestedFormat) {
@@ -371,9 +372,9 @@ TEST_F(Raster, BlockFileIsWrittenAgainInTheRequestedFormat) {
     RasterPage blocks = PageOf(data.data(), 300, 80, 30, kLayoutBilevel);
     char blockName[129];
     strcpy(blockName, dir_.File("SCN.TMP").c_str());
-    ASSERT_EQ(OpenRasterFile(&blocks, blockName, 0, kFormatPageDefault), 1);
-    ASSERT_EQ(WriteRasterData(&blocks), 1);
-    ASSERT_EQ(CloseRasterFile(&blocks, 0), 1);
+    ASSERT_EQ(OpenDocumentPage(&blocks, blockName, 0, kFormatPageDefault), 1);
+    ASSERT_EQ(WriteDocumentData(&blocks), 1);
+    ASSERT_EQ(CloseDocumentPage(&blocks, 0), 1);
     RasterPage page = blocks;
     page.Kind = kPageModuleFile;
     page.Data = blockName;
@@ -517,7 +518,7 @@ TEST_F(Raster, BadPageRecordsAreRefused) {
         EXPECT_FALSE(FileExists(dir_.File("BAD.TIF")));
     }
     EXPECT_EQ(Read(dir_.File("EARLIER.MIL")), "earlier");
-    EXPECT_FALSE(RasterFileOpen());
+    EXPECT_FALSE(DocumentPageOpen());
 }
 
 // What independent readers make of the files, to the pixel.
@@ -575,7 +576,7 @@ TEST_F(Raster, FullDiskDeletesOnlyTheIncompleteFile) {
     EXPECT_EQ(big, before);  // unchanged after a failed write too
     EXPECT_FALSE(FileExists(disk.File("BIG.MIL")));
     EXPECT_EQ(Read(disk.File("FIRST.MIL")), firstFile);
-    EXPECT_FALSE(RasterFileOpen());
+    EXPECT_FALSE(DocumentPageOpen());
 
     // Replacing an existing document keeps it when the new one does not fit.
     boxes.ExpectBox("", "Could not write raster data.", IDOK);
@@ -601,7 +602,7 @@ TEST_F(Raster, ReadOnlyDirectoryRefusesTheFile) {
     Save(PageOf(data.data(), 10, 8, 10, kLayoutBilevel), "NEW.MIL", kFormatCals, 0);
     Save(PageOf(data.data(), 10, 8, 10, kLayoutBilevel), "THERE.MIL", kFormatCals, 0);
     EXPECT_EQ(Read(disk.File("THERE.MIL")), "there");
-    EXPECT_FALSE(RasterFileOpen());
+    EXPECT_FALSE(DocumentPageOpen());
 }
 
 }  // namespace

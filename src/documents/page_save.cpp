@@ -1,4 +1,4 @@
-#include "raster_save.h"
+#include "page_save.h"
 
 #include <windows.h>
 
@@ -7,10 +7,11 @@
 #include "imgserv/external_save.h"
 #include "settings/format_list.h"
 #include "naming/path_completion.h"
-#include "cals_header.h"
-#include "raster_file.h"
-#include "tiff_header.h"
-#include "raster_writer.h"
+#include "documents/document_page.h"
+#include "documents/replace_file.h"
+#include "raster/cals_header.h"
+#include "raster/raster_writer.h"
+#include "raster/tiff_header.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
 #include "support/file_handle.h"
@@ -62,22 +63,22 @@ int RewrapPageFile(RasterPage* page, const char* source, char* name, int multipa
     stored.DataSize = static_cast<uint32_t>(size.QuadPart - skip);
     LARGE_INTEGER at;
     at.QuadPart = skip;
-    if (!SetFilePointerEx(in.Get(), at, nullptr, FILE_BEGIN) || !OpenRasterFile(&stored, name, multipage, format, choose))
+    if (!SetFilePointerEx(in.Get(), at, nullptr, FILE_BEGIN) || !OpenDocumentPage(&stored, name, multipage, format, choose))
         return 0;
     static uint8_t piece[kPiece];
     for (uint32_t done = 0; done < stored.DataSize;) {
         DWORD want = stored.DataSize - done < kPiece ? stored.DataSize - done : kPiece, got = 0;
         if (!ReadFile(in.Get(), piece, want, &got, nullptr) || got != want) {
             ShowError(StringId(IDS_READ_FAILED_NAMED), source);
-            CloseRasterFile(nullptr, 1);
+            CloseDocumentPage(nullptr, 1);
             return 0;
         }
-        if (!WriteRasterBytes(piece, got)) return 0;
+        if (!WriteDocumentBytes(piece, got)) return 0;
         done += got;
     }
     // Closed before the page file goes: an open file cannot be deleted.
     in.Close();
-    if (!CloseRasterFile(nullptr, 0)) return 0;
+    if (!CloseDocumentPage(nullptr, 0)) return 0;
     RemoveFile(source);
     char full[kPathBytes];
     CompleteFilePath(name, full, Settings().CurrentSaveExt);
@@ -89,12 +90,7 @@ int RewrapPageFile(RasterPage* page, const char* source, char* name, int multipa
 bool PutPageFileAt(const char* pageFile, const char* path) {
     if (MoveFileExA(pageFile, path, MOVEFILE_REPLACE_EXISTING)) return true;
     char standIn[kPathBytes];
-    CopyText(standIn, path);
-    *FilePartOf(standIn) = '\0';
-    if (!MakeTempFileName(standIn, "TMP") || !CopyFileData(pageFile, standIn)) return false;
-    if (MoveFileExA(standIn, path, MOVEFILE_REPLACE_EXISTING)) return true;
-    RemoveFile(standIn);
-    return false;
+    return StandInBeside(path, standIn) && CopyFileData(pageFile, standIn) && SwapIn(standIn, path);
 }
 // Where the last save kept a page it could not add to its document.
 char g_keptApart[kPathBytes];
@@ -129,6 +125,23 @@ int SaveRasterPage(RasterPage* page, char* name, int multipage, int32_t format, 
     return SaveInBuiltInFormat(page, name, multipage, format, choose);
 }
 
+int SaveReplacing(RasterPage* page, const char* target, const char* folder, int multipage, int32_t format,
+                  ChooseOtherName choose) {
+    char standIn[kPathBytes];
+    if (!FreeNameIn(folder, "TMP", standIn)) {
+        ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), target);
+        return 0;
+    }
+    if (!SaveRasterPage(page, standIn, multipage, format, choose)) return 0;
+    if (SwapIn(standIn, target)) {
+        if (page->Kind != kPageInMemory && page->Data && _stricmp(static_cast<char*>(page->Data), standIn) == 0)
+            CopyTextN(static_cast<char*>(page->Data), 129, target);
+        return 1;
+    }
+    ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), target);
+    return 0;
+}
+
 int SaveInBuiltInFormat(RasterPage* page, char* name, int multipage, int32_t format, ChooseOtherName choose) {
     WaitCursor cursor;
     if (format == kFormatPageDefault) format = DefaultRasterFormat(page);
@@ -141,9 +154,9 @@ int SaveInBuiltInFormat(RasterPage* page, char* name, int multipage, int32_t for
                 ShowError(StringId(IDS_INVALID_FORMAT));
                 return 0;
             }
-            if (!OpenRasterFile(page, name, multipage, format, choose)) return 0;
-            if (!WriteRasterData(nullptr)) return 0;  // the writer has already let the file go
-            return CloseRasterFile(nullptr, 0);
+            if (!OpenDocumentPage(page, name, multipage, format, choose)) return 0;
+            if (!WriteDocumentData(nullptr)) return 0;  // the writer has already let the file go
+            return CloseDocumentPage(nullptr, 0);
         case kPageModuleFile:
         case kPageDriverFile:
             return PlacePageFile(page, name, multipage, format, choose);

@@ -3,11 +3,15 @@
 #include <cstdint>
 
 #include "abi/raster_page.h"
-#include "raster_writer.h"
+#include "documents/document_page.h"
 #include "support/path_text.h"
 
 // name: a writable buffer of at least 129 characters; may take the name choose gave.
 int SaveRasterPage(RasterPage* page, char* name, int multipage, int32_t format, ChooseOtherName choose = nullptr);
+// Written under a free name in folder first; target, which exists, is replaced
+// only by the complete page.
+int SaveReplacing(RasterPage* page, const char* target, const char* folder, int multipage, int32_t format,
+                  ChooseOtherName choose);
 int SaveInBuiltInFormat(RasterPage* page, char* name, int multipage, int32_t format,
                         ChooseOtherName choose = nullptr);
 int PlacePageFile(RasterPage* page, char* name, int multipage, int32_t format, ChooseOtherName choose = nullptr);

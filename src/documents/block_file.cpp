@@ -1,0 +1,22 @@
+#include "block_file.h"
+
+#include "documents/document_page.h"
+#include "documents/replace_file.h"
+#include "naming/path_completion.h"
+#include "settings/format_list.h"
+#include "support/file_ops.h"
+#include "support/messages.h"
+#include "support/string_ids.h"
+
+bool OpenBlockFile(const RasterPage& page, char* tempName, char* blockName) {
+    if (!CompleteWholePath(LoadMessageString(IDS_SCAN_TMP), tempName, 129, nullptr) ||
+        !CompleteWholePath(LoadMessageString(IDS_BLOCK_FILE_NAME), blockName, 129, nullptr))
+        return false;
+    DeleteIfThere(tempName);
+    DeleteIfThere(blockName);
+    if (PathExists(blockName)) {
+        ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), blockName);
+        return false;
+    }
+    return OpenDocumentPage(&page, blockName, 0, kFormatPageDefault, nullptr) != 0;
+}
