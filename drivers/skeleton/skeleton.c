@@ -4,8 +4,10 @@
    whole and in memory, from a feeder of [Skeleton] Sheets= pages (2) that
    every scan run fills again. docs/driver-guide.md explains each entry;
    drivers/vscan shows pages in blocks, page files, options and parameters.
-   It needs only the public header: i686-w64-mingw32-gcc -std=c11 -shared
-   -Iinclude skeleton.c skeleton.def -o skeleton.dll */
+   It needs only the public header:
+     i686-w64-mingw32-windres -Iinclude skeleton.rc -o skeleton_rc.o
+     i686-w64-mingw32-gcc -std=c11 -shared -Iinclude skeleton.c skeleton.def skeleton_rc.o
+       -o skeleton.dll -Wl,--enable-stdcall-fixup */
 #include <windows.h>
 
 #include <stdio.h>
