@@ -7,6 +7,7 @@
 
 #include "host_process.h"
 #include "native_command.h"
+#include "server_start.h"
 
 namespace escltest {
 
@@ -22,18 +23,8 @@ std::string Ctl() { return ShellQuote(ESCL_CTL); }
 
 bool EsclServer::Start(const std::string& switches) {
     Stop();
-    NativeResult r = RunNative(Ctl() + " start " + ShellQuote(ESCL_TEST_STATE) + " " + switches, 30000);
-    if (!r.ran || r.exitCode != 0) {
-        why_ = r.ran ? r.err : r.why;
-        return false;
-    }
-    std::istringstream in(r.out);
-    in >> port_ >> pgid_ >> dir_;
-    if (port_ <= 0 || pgid_.empty()) {
-        why_ = "unreadable answer: " + r.out;
-        port_ = 0;
-    }
-    return port_ != 0;
+    return testsupport::ReadServerStart(RunNative(Ctl() + " start " + ShellQuote(ESCL_TEST_STATE) + " " + switches, 30000),
+                                        &port_, &pgid_, &dir_, &why_);
 }
 
 void EsclServer::Stop() {

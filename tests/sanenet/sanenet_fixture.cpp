@@ -1,12 +1,11 @@
 #include "sanenet_fixture.h"
 
-#include <algorithm>
-#include <sstream>
 #include <utility>
 
 #include "abi/driver_records.h"
 #include "abi/driver_status.h"
 #include "native_command.h"
+#include "server_start.h"
 #include "support/copy_text.h"
 
 namespace sanetest {
@@ -18,13 +17,6 @@ using testsupport::ShellQuote;
 namespace {
 
 std::string Ctl() { return ShellQuote(SANED_CTL); }
-
-std::string ProgramFolder() {
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string p(path, n);
-    return p.substr(0, p.find_last_of('\\'));
-}
 
 class ServerEnvironment : public ::testing::Environment {
 public:
@@ -43,17 +35,7 @@ bool Saned::Start(int port, const std::string& users, bool logRequests) {
     NativeResult r = RunNative((users.empty() ? "" : "SANED_USERS=" + ShellQuote(users) + " ") +
                                (logRequests ? "SANED_DEBUG=4 " : "") + Ctl() + " start " +
                                ShellQuote(SANENET_TEST_STATE) + (port ? " " + std::to_string(port) : ""));
-    if (!r.ran || r.exitCode != 0) {
-        why_ = r.ran ? r.err : r.why;
-        return false;
-    }
-    std::istringstream in(r.out);
-    in >> port_ >> pgid_ >> configDir_;
-    if (port_ <= 0 || pgid_.empty()) {
-        why_ = "unreadable answer: " + r.out;
-        port_ = 0;
-    }
-    return port_ != 0;
+    return testsupport::ReadServerStart(r, &port_, &pgid_, &configDir_, &why_);
 }
 
 std::string Saned::Requests() const {
@@ -144,51 +126,7 @@ void SanenetTest::WriteIni(const std::string& section, int port) {
 }
 
 HostRun SanenetTest::RunHost(const std::string& script, const std::function<void()>& during) {
-    HostRun run;
-    std::string scriptFile = dir_.File("run.script"), outFile = dir_.File("run.out");
-    if (!testsupport::WriteTextFile(scriptFile, script)) return run;
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE out = CreateFileA(outFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-    if (out == INVALID_HANDLE_VALUE) return run;
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = si.hStdError = out;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    std::string command = "\"" + ProgramFolder() + "\\scanhost.exe\" --ini \"" + ini_ +
-                          "\" --driver sanenet.dll --timeout 90 --script \"" + scriptFile + "\"";
-    PROCESS_INFORMATION pi{};
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back('\0');
-    BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, dir_.Path().c_str(), &si, &pi);
-    CloseHandle(out);
-    if (!started) return run;
-    if (during) during();
-    // Beyond scanhost's own watchdog: a hang fails here instead of stalling the suite.
-    if (WaitForSingleObject(pi.hProcess, 150000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
-    GetExitCodeProcess(pi.hProcess, &run.exitCode);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    // Wine may close the ended program's handles a moment after it reports the end.
-    for (int i = 0; i < 100; ++i) {
-        HANDLE alone = CreateFileA(outFile.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (alone != INVALID_HANDLE_VALUE) {
-            CloseHandle(alone);
-            break;
-        }
-        Sleep(50);
-    }
-    run.ran = testsupport::ReadWholeFile(outFile, &run.out);
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((scans_ + "\\*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) run.pages.push_back(found.cFileName);
-        } while (FindNextFileA(find, &found));
-        FindClose(find);
-    }
-    std::sort(run.pages.begin(), run.pages.end());
-    return run;
+    return testsupport::RunScanHost(ini_, "sanenet.dll", script, dir_.Path(), scans_, during);
 }
 
 std::string SanenetTest::CompareWithScanimage(const std::string& page, const std::string& args) {
@@ -212,12 +150,6 @@ std::string SanenetTest::CompareWithScanimage(const std::string& page, const std
     return "";
 }
 
-std::string Dialogs(const std::string& out) {
-    std::string lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);)
-        if (line.compare(0, 7, "dialog:") == 0) lines += line + "\n";
-    return lines;
-}
+std::string Dialogs(const std::string& out) { return testsupport::DialogLines(out); }
 
 }  // namespace sanetest
