@@ -1,9 +1,9 @@
 #include "sanenet_fixture.h"
 
-#include <utility>
 
 #include "abi/driver_records.h"
 #include "abi/driver_status.h"
+#include "driver_ini.h"
 #include "native_command.h"
 #include "server_start.h"
 #include "support/copy_text.h"
@@ -107,20 +107,9 @@ void DriverInProcessTest::TearDown() {
 
 void SanenetTest::WriteIni(const std::string& section, int port) {
     if (port < 0) port = Server().Port();
-    std::string text =
-        "[Scan]\r\nScanDriver=sanenet.dll\r\nScannerType=SANE\r\nDialogTemplate=1\r\nImageIgnore=ON\r\n"
-        "BilevelFormat=1001\r\nBilevelSaveExt=TIF\r\nGrayscaleFormat=1002\r\nGrayscaleSaveExt=TIF\r\nReview=OFF\r\nSavePath=" +
-        scans_ + "\\\r\nFileName=SCAN0000\r\nAutoName=ON\r\nFileTemplate=SCAN####\r\nLogFile=" +
-        dir_.File("scan.log") + "\r\nLogTypes=EWI\r\n[SaneNetwork]\r\n" + section;
-    // The profile reader takes a key's first line: a default goes in only where
-    // the test's own lines leave its key out.
-    const std::pair<std::string, std::string> defaults[] = {
-        {"Host", "127.0.0.1"}, {"Port", std::to_string(port)}, {"ConnectTimeout", "3000"}, {"ReadTimeout", "10000"}};
-    for (const auto& d : defaults) {
-        std::string line = d.first + "=";
-        if (section.compare(0, line.size(), line) != 0 && section.find("\n" + line) == std::string::npos)
-            text += line + d.second + "\r\n";
-    }
+    std::string text = testsupport::DriverIniText(
+        "sanenet.dll", "SANE", scans_, dir_.File("scan.log"), "SaneNetwork", section,
+        {{"Host", "127.0.0.1"}, {"Port", std::to_string(port)}, {"ConnectTimeout", "3000"}, {"ReadTimeout", "10000"}});
     ASSERT_TRUE(testsupport::WriteTextFile(ini_, text));
     testsupport::FlushProfileCache(ini_);
 }
