@@ -32,11 +32,6 @@ const ScanSettings* g_moduleSettings;
 constexpr size_t kVersionBytes = 1024;
 const char kDriverVersion[] = "eSCL scan driver 1.0 (HTTP through WinHTTP, XML through XmlLite, pages through WIC)";
 
-// The device must not go on scanning a page nobody takes; telling may fail too.
-void AbortPageQuietly(const char* why) {
-    GuardedCall([why] { AbortPage(why); });
-}
-
 void FillScannerList() {
     const EsclSettings& s = EsclConfig();
     std::string name = DeviceName();
@@ -72,14 +67,8 @@ int32_t WINAPI ES_OpenScanner(HINSTANCE instance, HWND dialog, const char* syste
 int32_t WINAPI ES_ScanPage(void* page, DriverParameter* params, int32_t first) {
     (void)params;
     (void)first;
-    try {
-        return ScanPage(static_cast<RasterPage*>(page));
-    } catch (const std::bad_alloc&) {
-        AbortPageQuietly("the driver has not the memory for it");
-    } catch (...) {
-        AbortPageQuietly("the driver failed while taking it");
-    }
-    return kStatusFailed;
+    return GuardedPage([&] { return ScanPage(static_cast<RasterPage*>(page)); },
+                       [](const char* why) { AbortPage(why); });
 }
 
 int32_t WINAPI ES_CloseScanner(void) {

@@ -43,11 +43,6 @@ RunKind CurrentRun() {
     return run;
 }
 
-// The device must not go on scanning a page nobody takes; telling may fail too.
-void AbortPageQuietly(const char* why) {
-    GuardedCall([why] { AbortPage(why); });
-}
-
 const char kDriverVersion[] = "SANE network scan driver 1.0 (network protocol 3)";
 
 void FillScannerList() {
@@ -96,14 +91,8 @@ int32_t WINAPI SN_OpenScanner(HINSTANCE instance, HWND dialog, const char* syste
 int32_t WINAPI SN_ScanPage(void* page, DriverParameter* params, int32_t first) {
     (void)params;
     (void)first;
-    try {
-        return ScanPage(static_cast<RasterPage*>(page), CurrentRun());
-    } catch (const std::bad_alloc&) {
-        AbortPageQuietly("the driver has not the memory for it");
-    } catch (...) {
-        AbortPageQuietly("the driver failed while taking it");
-    }
-    return kStatusFailed;
+    return GuardedPage([&] { return ScanPage(static_cast<RasterPage*>(page), CurrentRun()); },
+                       [](const char* why) { AbortPage(why); });
 }
 
 int32_t WINAPI SN_CloseScanner(void) {
