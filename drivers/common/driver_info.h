@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "abi/driver_records.h"
 
@@ -11,3 +12,17 @@
 // the module that holds the driver's dialog templates.
 void FillDriverInfo(DriverInfo* info, const char* driverName, void* scannerList, uint16_t count, uint16_t current,
                     HMODULE resources);
+
+// Ordinal 9's answer: 1 when `fill` filled the record, 0 (the record zeroed,
+// as the module reads it whatever the answer) when there is none or it threw.
+template <typename F>
+int32_t AnswerDriverInfo(DriverInfo* info, F&& fill) {
+    if (!info) return 0;
+    try {
+        fill(info);
+        return 1;
+    } catch (...) {
+        memset(info, 0, sizeof *info);
+        return 0;
+    }
+}

@@ -1,6 +1,10 @@
 // No exception leaves a driver's entry point: the work runs inside this,
 // and a throw gives the entry's fallback answer.
 #pragma once
+#include <cstdint>
+#include <new>
+
+#include "abi/driver_status.h"
 
 template <typename R, typename F>
 R Guarded(R fallback, F&& work) {
@@ -18,4 +22,21 @@ void GuardedCall(F&& work) {
         work();
     } catch (...) {
     }
+}
+
+// A page's work (ordinal 11): a throw fails the page, and `abortPage` tells
+// the device why, so it does not go on scanning a page nobody takes; telling
+// may fail too.
+template <typename F, typename A>
+int32_t GuardedPage(F&& work, A&& abortPage) {
+    const char* why = nullptr;
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        why = "the driver has not the memory for it";
+    } catch (...) {
+        why = "the driver failed while taking it";
+    }
+    GuardedCall([&] { abortPage(why); });
+    return kStatusFailed;
 }

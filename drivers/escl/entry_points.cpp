@@ -17,7 +17,7 @@
 #include "escl_dialogs.h"
 #include "escl_session.h"
 #include "escl_settings.h"
-#include "field_text.h"
+#include "module_ini.h"
 #include "abi/raster_page.h"
 #include "abi/scan_settings.h"
 #include "support/copy_text.h"
@@ -32,14 +32,6 @@ const ScanSettings* g_moduleSettings;
 constexpr size_t kVersionBytes = 1024;
 const char kDriverVersion[] = "eSCL scan driver 1.0 (HTTP through WinHTTP, XML through XmlLite, pages through WIC)";
 
-// The device must not go on scanning a page nobody takes; telling may fail too.
-void AbortPageQuietly(const char* why) {
-    try {
-        AbortPage(why);
-    } catch (...) {
-    }
-}
-
 void FillScannerList() {
     const EsclSettings& s = EsclConfig();
     std::string name = DeviceName();
@@ -48,13 +40,6 @@ void FillScannerList() {
     CopyTextN(reinterpret_cast<char*>(g_scannerList.data()), kScannerEntryText, s.Url);
     CopyTextN(reinterpret_cast<char*>(g_scannerList.data() + kScannerEntryText), kScannerEntryBytes - kScannerEntryText,
               text.c_str());
-}
-
-std::string IniOf(const void* settings) {
-    const ScanSettings* record = static_cast<const ScanSettings*>(settings);
-    char ini[sizeof record->IniFileName];
-    FieldText(ini, record->IniFileName);
-    return ini;
 }
 
 }  // namespace
@@ -67,15 +52,10 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 }
 
 int32_t WINAPI ES_GetInfo(DriverInfo* info) {
-    if (!info) return 0;
-    try {
+    return AnswerDriverInfo(info, [](DriverInfo* record) {
         FillScannerList();
-        FillDriverInfo(info, "eSCL Scanner", g_scannerList.data(), 1, 0, g_instance);
-        return 1;
-    } catch (...) {
-        memset(info, 0, sizeof *info);  // the module reads the record whatever the answer
-        return 0;
-    }
+        FillDriverInfo(record, "eSCL Scanner", g_scannerList.data(), 1, 0, g_instance);
+    });
 }
 
 int32_t WINAPI ES_OpenScanner(HINSTANCE instance, HWND dialog, const char* systemDir) {
@@ -87,14 +67,8 @@ int32_t WINAPI ES_OpenScanner(HINSTANCE instance, HWND dialog, const char* syste
 int32_t WINAPI ES_ScanPage(void* page, DriverParameter* params, int32_t first) {
     (void)params;
     (void)first;
-    try {
-        return ScanPage(static_cast<RasterPage*>(page));
-    } catch (const std::bad_alloc&) {
-        AbortPageQuietly("the driver has not the memory for it");
-    } catch (...) {
-        AbortPageQuietly("the driver failed while taking it");
-    }
-    return kStatusFailed;
+    return GuardedPage([&] { return ScanPage(static_cast<RasterPage*>(page)); },
+                       [](const char* why) { AbortPage(why); });
 }
 
 int32_t WINAPI ES_CloseScanner(void) {
@@ -108,7 +82,7 @@ int32_t WINAPI ES_LoadSettings(void* settings, const char* scannerType) {
     return Guarded(0, [&] {
         g_moduleSettings = static_cast<const ScanSettings*>(settings);
         std::string before = EsclConfig().Url;
-        bool loaded = LoadEsclSettings(IniOf(settings).c_str());
+        bool loaded = LoadEsclSettings(ModuleIniFile(*g_moduleSettings).c_str());
         if (before != EsclConfig().Url) ForgetDevice();
         return loaded ? 1 : 0;
     });
@@ -117,7 +91,7 @@ int32_t WINAPI ES_LoadSettings(void* settings, const char* scannerType) {
 int32_t WINAPI ES_SaveSettings(void* settings, const char* scannerType) {
     (void)scannerType;
     if (!settings) return 0;
-    return Guarded(0, [&] { return SaveEsclSettings(IniOf(settings).c_str()) ? 1 : 0; });
+    return Guarded(0, [&] { return SaveEsclSettings(ModuleIniFile(*static_cast<const ScanSettings*>(settings)).c_str()) ? 1 : 0; });
 }
 
 // Bound by the module, never called.

@@ -10,14 +10,6 @@ EsclSettings g_settings = DefaultEsclSettings();
 const char kSection[] = "eSCL";
 const char* const kSourceKeys[kSourceCount] = {"Platen", "Feeder", "Duplex"};
 const char* const kSourceNames[kSourceCount] = {"Flatbed", "Feeder", "Feeder, both sides"};
-const char* const kModeKeys[] = {"Bilevel", "Grayscale"};
-const char* const kModeNames[] = {"Black and white", "Grayscale"};
-const char* const kAreaKeys[kAreaCount] = {"A4", "Letter", "Legal", "Maximum"};
-const char* const kAreaNames[kAreaCount] = {"A4 (210 x 297 mm)", "Letter (8.5 x 11 in)", "Legal (8.5 x 14 in)",
-                                            "Largest the device scans"};
-const double kAreaMm[kAreaCount][2] = {{210.0, 297.0}, {215.9, 279.4}, {215.9, 355.6}, {0, 0}};
-
-int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 }  // namespace
 
@@ -93,13 +85,4 @@ bool SaveEsclSettings(const char* iniFile) {
 
 const char* SourceName(int32_t source) {
     return source >= 0 && source < kSourceCount ? kSourceNames[source] : "";
-}
-const char* ModeName(int32_t mode) { return mode == kModeGray ? kModeNames[1] : kModeNames[0]; }
-const char* AreaName(int32_t area) { return area >= 0 && area < kAreaCount ? kAreaNames[area] : ""; }
-
-bool AreaMillimetres(int32_t area, double* width, double* height) {
-    if (area < 0 || area >= kAreaMaximum) return false;
-    *width = kAreaMm[area][0];
-    *height = kAreaMm[area][1];
-    return true;
 }

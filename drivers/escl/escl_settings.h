@@ -3,12 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-enum : int32_t { kSourcePlaten = 0, kSourceFeeder, kSourceDuplex, kSourceCount };
-enum : int32_t { kModeBilevel = 0, kModeGray = 1 };
-enum : int32_t { kAreaA4 = 0, kAreaLetter, kAreaLegal, kAreaMaximum, kAreaCount };
+#include "scan_choices.h"
 
-constexpr int32_t kTimeoutMinMs = 100, kTimeoutMaxMs = 600000;
-constexpr int32_t kResolutionMin = 1, kResolutionMax = 9600;
+enum : int32_t { kSourcePlaten = 0, kSourceFeeder, kSourceDuplex, kSourceCount };
 constexpr int32_t kBusyRetriesMax = 20;
 constexpr size_t kUrlBytes = 512;
 
@@ -35,7 +32,3 @@ bool LoadEsclSettings(const char* iniFile);
 bool SaveEsclSettings(const char* iniFile);
 
 const char* SourceName(int32_t source);
-const char* ModeName(int32_t mode);
-const char* AreaName(int32_t area);
-// Millimetres of an area; false for the device's maximum.
-bool AreaMillimetres(int32_t area, double* width, double* height);

@@ -16,7 +16,8 @@
 #include "abi/raster_types.h"
 #include "abi/scan_settings.h"
 #include "driver_info.h"
-#include "field_text.h"
+#include "entry_guard.h"
+#include "module_ini.h"
 #include "sane_protocol.h"
 #include "sanenet_dialogs.h"
 #include "sanenet_parameters.h"
@@ -42,13 +43,6 @@ RunKind CurrentRun() {
     return run;
 }
 
-// The device must not go on scanning a page nobody takes; telling may fail too.
-void AbortPageQuietly(const char* why) {
-    try {
-        AbortPage(why);
-    } catch (...) {
-    }
-}
 const char kDriverVersion[] = "SANE network scan driver 1.0 (network protocol 3)";
 
 void FillScannerList() {
@@ -79,77 +73,48 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 }
 
 int32_t WINAPI SN_GetInfo(DriverInfo* info) {
-    if (!info) return 0;
-    try {
+    return AnswerDriverInfo(info, [](DriverInfo* record) {
         FillScannerList();
         uint16_t count = static_cast<uint16_t>(g_scannerList.size() / kScannerEntryBytes);
         int current = CurrentDeviceIndex();
-        FillDriverInfo(info, "SANE Network Scanner", g_scannerList.data(), count,
+        FillDriverInfo(record, "SANE Network Scanner", g_scannerList.data(), count,
                        static_cast<uint16_t>(current < count ? current : 0), g_instance);
-        return 1;
-    } catch (...) {
-        memset(info, 0, sizeof *info);  // the module reads the record whatever the answer
-        return 0;
-    }
+    });
 }
 
 int32_t WINAPI SN_OpenScanner(HINSTANCE instance, HWND dialog, const char* systemDir) {
     (void)instance;
     (void)systemDir;
-    try {
-        return OpenScanner(dialog) ? 1 : 0;
-    } catch (...) {
-        return 0;
-    }
+    return Guarded(0, [&] { return OpenScanner(dialog) ? 1 : 0; });
 }
 
 int32_t WINAPI SN_ScanPage(void* page, DriverParameter* params, int32_t first) {
     (void)params;
     (void)first;
-    try {
-        return ScanPage(static_cast<RasterPage*>(page), CurrentRun());
-    } catch (const std::bad_alloc&) {
-        AbortPageQuietly("the driver has not the memory for it");
-    } catch (...) {
-        AbortPageQuietly("the driver failed while taking it");
-    }
-    return kStatusFailed;
+    return GuardedPage([&] { return ScanPage(static_cast<RasterPage*>(page), CurrentRun()); },
+                       [](const char* why) { AbortPage(why); });
 }
 
 int32_t WINAPI SN_CloseScanner(void) {
-    try {
-        CloseScanner();
-    } catch (...) {
-    }
+    GuardedCall(CloseScanner);
     return 1;
 }
 
 int32_t WINAPI SN_LoadSettings(void* settings, const char* scannerType) {
     (void)scannerType;
     if (!settings) return 0;
-    try {
+    return Guarded(0, [&] {
         g_moduleSettings = static_cast<const ScanSettings*>(settings);
-        char ini[sizeof g_moduleSettings->IniFileName];
-        FieldText(ini, g_moduleSettings->IniFileName);
-        bool loaded = LoadNetSettings(ini);
+        bool loaded = LoadNetSettings(ModuleIniFile(*g_moduleSettings).c_str());
         InvalidateOptions();
         return loaded ? 1 : 0;
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
 int32_t WINAPI SN_SaveSettings(void* settings, const char* scannerType) {
     (void)scannerType;
     if (!settings) return 0;
-    try {
-        const ScanSettings* record = static_cast<const ScanSettings*>(settings);
-        char ini[sizeof record->IniFileName];
-        FieldText(ini, record->IniFileName);
-        return SaveNetSettings(ini) ? 1 : 0;
-    } catch (...) {
-        return 0;
-    }
+    return Guarded(0, [&] { return SaveNetSettings(ModuleIniFile(*static_cast<const ScanSettings*>(settings)).c_str()) ? 1 : 0; });
 }
 
 // Bound by the module, never called.
@@ -157,26 +122,16 @@ int32_t WINAPI SN_Reserved15(void) { return 0; }
 int32_t WINAPI SN_Reserved16(void) { return 0; }
 
 LRESULT WINAPI SN_ScanDialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    try {
-        return ScanDialogHook(dialog, message, wParam, lParam);
-    } catch (...) {
-        return FALSE;
-    }
+    return Guarded<LRESULT>(FALSE, [&] { return ScanDialogHook(dialog, message, wParam, lParam); });
 }
 
 int32_t WINAPI SN_EndPage(void) {
-    try {
-        EndPage(CurrentRun());
-    } catch (...) {
-    }
+    GuardedCall([] { EndPage(CurrentRun()); });
     return 1;
 }
 
 int32_t WINAPI SN_AbortScan(void) {
-    try {
-        StopScan();
-    } catch (...) {
-    }
+    GuardedCall(StopScan);
     return 1;
 }
 
@@ -187,11 +142,7 @@ int32_t WINAPI SN_PreparePage(DriverParameter* params, int32_t count) {
 }
 
 LRESULT WINAPI SN_ScanOptionsHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    try {
-        return ScanOptionsHook(dialog, message, wParam, lParam);
-    } catch (...) {
-        return FALSE;
-    }
+    return Guarded<LRESULT>(FALSE, [&] { return ScanOptionsHook(dialog, message, wParam, lParam); });
 }
 
 int32_t WINAPI SN_GetRasterType(int32_t* rasterType) {
@@ -201,15 +152,11 @@ int32_t WINAPI SN_GetRasterType(int32_t* rasterType) {
 }
 
 LRESULT WINAPI SN_SetupOptionsHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    try {
-        return SetupOptionsHook(dialog, message, wParam, lParam);
-    } catch (...) {
-        return FALSE;
-    }
+    return Guarded<LRESULT>(FALSE, [&] { return SetupOptionsHook(dialog, message, wParam, lParam); });
 }
 
 int32_t WINAPI SN_GetVersion(char* first, char* second) {
-    try {
+    GuardedCall([&] {
         if (first) CopyTextN(first, kVersionBytes, kDriverVersion);
         if (second) {
             const NetSettings& s = NetConfig();
@@ -218,25 +165,16 @@ int32_t WINAPI SN_GetVersion(char* first, char* second) {
                                std::to_string(s.Port);
             CopyTextN(second, kVersionBytes, text.c_str());
         }
-    } catch (...) {
-    }
+    });
     return 1;
 }
 
 int32_t WINAPI SN_GetParameter(int32_t id, char* out) {
-    try {
-        return GetDriverParameter(id, out);
-    } catch (...) {
-        return 1;
-    }
+    return Guarded(1, [&] { return GetDriverParameter(id, out); });
 }
 
 int32_t WINAPI SN_SetParameter(int32_t id, const char* value) {
-    try {
-        return SetDriverParameter(id, value);
-    } catch (...) {
-        return 1;
-    }
+    return Guarded(1, [&] { return SetDriverParameter(id, value); });
 }
 
 }  // extern "C"

@@ -4,41 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "abi/driver_records.h"
+#include "dialog_lists.h"
 #include "sanenet_ids.h"
 #include "sanenet_settings.h"
 #include "scan_dialog_hook.h"
 #include "scanner_session.h"
+#include "setup_options_launch.h"
 #include "support/copy_text.h"
 
 namespace {
-// Items, and the one whose text is `current` selected (the first when none is).
-void FillList(HWND dialog, int id, const std::vector<std::string>& items, const std::string& current, bool listBox) {
-    HWND control = GetDlgItem(dialog, id);
-    if (!control) return;
-    SendMessageA(control, listBox ? LB_RESETCONTENT : CB_RESETCONTENT, 0, 0);
-    int selected = items.empty() ? -1 : 0;
-    for (size_t i = 0; i < items.size(); ++i) {
-        SendMessageA(control, listBox ? LB_ADDSTRING : CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(items[i].c_str()));
-        if (lstrcmpiA(items[i].c_str(), current.c_str()) == 0) selected = static_cast<int>(i);
-    }
-    SendMessageA(control, listBox ? LB_SETCURSEL : CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
-}
-
-std::string Selected(HWND dialog, int id, bool listBox = false) {
-    HWND control = GetDlgItem(dialog, id);
-    if (!control) return "";
-    LRESULT index = SendMessageA(control, listBox ? LB_GETCURSEL : CB_GETCURSEL, 0, 0);
-    if (index < 0) return "";
-    LRESULT n = SendMessageA(control, listBox ? LB_GETTEXTLEN : CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
-    if (n < 0) return "";
-    std::string text(static_cast<size_t>(n) + 1, '\0');
-    SendMessageA(control, listBox ? LB_GETTEXT : CB_GETLBTEXT, static_cast<WPARAM>(index),
-                 reinterpret_cast<LPARAM>(&text[0]));
-    text.resize(strlen(text.c_str()));
-    return text;
-}
-
 // The drop-down of a list as wide as its widest item, so a device's vendor,
 // model and name show whole however narrow the layout made the box.
 void FitDroppedWidth(HWND dialog, int id) {
@@ -67,11 +41,6 @@ void FitDroppedWidth(HWND dialog, int id) {
     RECT box{};
     GetWindowRect(control, &box);
     if (wanted > box.right - box.left) SendMessageA(control, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(wanted), 0);
-}
-
-int SelectedIndex(HWND dialog, int id, bool listBox = false) {
-    LRESULT index = SendDlgItemMessageA(dialog, id, listBox ? LB_GETCURSEL : CB_GETCURSEL, 0, 0);
-    return static_cast<int>(index);
 }
 
 std::vector<std::string> DeviceTexts() {
@@ -148,31 +117,6 @@ void TakeDevice(int index, NetSettings* s) {
         CopyText(s->Device, devices[static_cast<size_t>(index)].name.c_str());
 }
 
-HMODULE ModuleOf(const void* address) {
-    HMODULE module = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       static_cast<LPCSTR>(address), &module);
-    return module;
-}
-
-// The module's Setup Options procedure (its export 17) on the driver's
-// template, with a table of the driver's own entry points as the module keeps one.
-void ShowSetupOptions(HWND scanDialog) {
-    constexpr int kSetupOptionsProcOrdinal = 17;
-    HMODULE driver = ModuleOf(reinterpret_cast<const void*>(&ScanDialogHook));
-    HMODULE module = ModuleOf(reinterpret_cast<const void*>(GetWindowLongPtrA(scanDialog, DWLP_DLGPROC)));
-    if (!driver || !module || module == driver) return;
-    FARPROC proc = GetProcAddress(module, MAKEINTRESOURCEA(kSetupOptionsProcOrdinal));
-    HRSRC found = FindResourceA(driver, "SETUPOPTIONS", MAKEINTRESOURCEA(5));
-    HGLOBAL loaded = found ? LoadResource(driver, found) : nullptr;
-    const DLGTEMPLATE* layout = loaded ? static_cast<const DLGTEMPLATE*>(LockResource(loaded)) : nullptr;
-    if (!proc || !layout) return;
-    static FARPROC table[kDriverSlots + 1];
-    for (int k = 1; k <= kDriverSlots; ++k) table[k] = GetProcAddress(driver, MAKEINTRESOURCEA(kFirstDriverOrdinal + k - 1));
-    DialogBoxIndirectParamA(module, layout, scanDialog, reinterpret_cast<DLGPROC>(reinterpret_cast<void (*)()>(proc)),
-                            reinterpret_cast<LPARAM>(table));
-}
-
 bool OnScanDialogCommand(HWND dialog, int id, UINT code) {
     if (code == CBN_SELCHANGE) {
         NetSettings s = NetConfig();
@@ -195,7 +139,7 @@ bool OnScanDialogCommand(HWND dialog, int id, UINT code) {
         return true;
     }
     if (code == BN_CLICKED && id == IDC_SETUP) {
-        ShowSetupOptions(dialog);
+        ShowSetupOptions(dialog, reinterpret_cast<const void*>(&ScanDialogHook));
         return true;
     }
     return false;

@@ -7,13 +7,10 @@
 #include <cstdint>
 #include <string>
 
-enum : int32_t { kModeBilevel = 0, kModeGray = 1 };
-enum : int32_t { kAreaA4 = 0, kAreaLetter, kAreaLegal, kAreaMaximum, kAreaCount };
+#include "scan_choices.h"
 
-constexpr int32_t kTimeoutMinMs = 100, kTimeoutMaxMs = 600000;
 // A whole page: a scanner's slowest page takes minutes, never a quarter of an hour.
 constexpr int32_t kPageTimeoutMinMs = 1000, kPageTimeoutMaxMs = 3600000, kPageTimeoutDefaultMs = 900000;
-constexpr int32_t kResolutionMin = 1, kResolutionMax = 9600;
 constexpr size_t kNameBytes = 256;
 constexpr size_t kOptionsBytes = 1024;
 
@@ -48,7 +45,3 @@ std::string Password();
 bool SetPassword(const char* password);
 bool HasPassword();
 
-const char* ModeName(int32_t mode);
-const char* AreaName(int32_t area);
-// Millimetres of an area; false for the device's maximum.
-bool AreaMillimetres(int32_t area, double* width, double* height);

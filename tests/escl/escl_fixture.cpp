@@ -5,8 +5,10 @@
 #include <sstream>
 #include <utility>
 
+#include "driver_ini.h"
 #include "host_process.h"
 #include "native_command.h"
+#include "server_start.h"
 
 namespace escltest {
 
@@ -22,18 +24,8 @@ std::string Ctl() { return ShellQuote(ESCL_CTL); }
 
 bool EsclServer::Start(const std::string& switches) {
     Stop();
-    NativeResult r = RunNative(Ctl() + " start " + ShellQuote(ESCL_TEST_STATE) + " " + switches, 30000);
-    if (!r.ran || r.exitCode != 0) {
-        why_ = r.ran ? r.err : r.why;
-        return false;
-    }
-    std::istringstream in(r.out);
-    in >> port_ >> pgid_ >> dir_;
-    if (port_ <= 0 || pgid_.empty()) {
-        why_ = "unreadable answer: " + r.out;
-        port_ = 0;
-    }
-    return port_ != 0;
+    return testsupport::ReadServerStart(RunNative(Ctl() + " start " + ShellQuote(ESCL_TEST_STATE) + " " + switches, 30000),
+                                        &port_, &pgid_, &dir_, &why_);
 }
 
 void EsclServer::Stop() {
@@ -84,23 +76,12 @@ void EsclTest::SetUp() {
 }
 
 void EsclTest::WriteIni(const std::string& section) {
-    std::string text =
-        "[Scan]\r\nScanDriver=escl.dll\r\nScannerType=eSCL\r\nDialogTemplate=1\r\nImageIgnore=ON\r\n"
-        "BilevelFormat=1001\r\nBilevelSaveExt=TIF\r\nGrayscaleFormat=1002\r\nGrayscaleSaveExt=TIF\r\nReview=OFF\r\n"
-        "SavePath=" + scans_ + "\\\r\nFileName=SCAN0000\r\nAutoName=ON\r\nFileTemplate=SCAN####\r\nLogFile=" +
-        dir_.File("scan.log") + "\r\nLogTypes=EWI\r\n[eSCL]\r\n" + section;
-    // The profile reader takes a key's first line: a default goes in only where
-    // the test's own lines leave its key out.
-    const std::pair<std::string, std::string> defaults[] = {{"Url", server_.Url()},
-                                                            {"ConnectTimeout", "3000"},
-                                                            {"ReadTimeout", "10000"},
-                                                            {"PageTimeout", "20000"},
-                                                            {"Resolution", "100"}};
-    for (const auto& d : defaults) {
-        std::string line = d.first + "=";
-        if (section.compare(0, line.size(), line) != 0 && section.find("\n" + line) == std::string::npos)
-            text += line + d.second + "\r\n";
-    }
+    std::string text = testsupport::DriverIniText("escl.dll", "eSCL", scans_, dir_.File("scan.log"), "eSCL", section,
+                                                  {{"Url", server_.Url()},
+                                                   {"ConnectTimeout", "3000"},
+                                                   {"ReadTimeout", "10000"},
+                                                   {"PageTimeout", "20000"},
+                                                   {"Resolution", "100"}});
     ASSERT_TRUE(testsupport::WriteTextFile(ini_, text));
     testsupport::FlushProfileCache(ini_);
 }

@@ -1,13 +1,11 @@
 #include "sanenet_fixture.h"
 
-#include <algorithm>
-#include <sstream>
-#include <utility>
 
 #include "abi/driver_records.h"
 #include "abi/driver_status.h"
+#include "driver_ini.h"
 #include "native_command.h"
-#include "program_run.h"
+#include "server_start.h"
 #include "support/copy_text.h"
 
 namespace sanetest {
@@ -19,7 +17,6 @@ using testsupport::ShellQuote;
 namespace {
 
 std::string Ctl() { return ShellQuote(SANED_CTL); }
-
 
 class ServerEnvironment : public ::testing::Environment {
 public:
@@ -38,17 +35,7 @@ bool Saned::Start(int port, const std::string& users, bool logRequests) {
     NativeResult r = RunNative((users.empty() ? "" : "SANED_USERS=" + ShellQuote(users) + " ") +
                                (logRequests ? "SANED_DEBUG=4 " : "") + Ctl() + " start " +
                                ShellQuote(SANENET_TEST_STATE) + (port ? " " + std::to_string(port) : ""));
-    if (!r.ran || r.exitCode != 0) {
-        why_ = r.ran ? r.err : r.why;
-        return false;
-    }
-    std::istringstream in(r.out);
-    in >> port_ >> pgid_ >> configDir_;
-    if (port_ <= 0 || pgid_.empty()) {
-        why_ = "unreadable answer: " + r.out;
-        port_ = 0;
-    }
-    return port_ != 0;
+    return testsupport::ReadServerStart(r, &port_, &pgid_, &configDir_, &why_);
 }
 
 std::string Saned::Requests() const {
@@ -120,45 +107,15 @@ void DriverInProcessTest::TearDown() {
 
 void SanenetTest::WriteIni(const std::string& section, int port) {
     if (port < 0) port = Server().Port();
-    std::string text =
-        "[Scan]\r\nScanDriver=sanenet.dll\r\nScannerType=SANE\r\nDialogTemplate=1\r\nImageIgnore=ON\r\n"
-        "BilevelFormat=1001\r\nBilevelSaveExt=TIF\r\nGrayscaleFormat=1002\r\nGrayscaleSaveExt=TIF\r\nReview=OFF\r\nSavePath=" +
-        scans_ + "\\\r\nFileName=SCAN0000\r\nAutoName=ON\r\nFileTemplate=SCAN####\r\nLogFile=" +
-        dir_.File("scan.log") + "\r\nLogTypes=EWI\r\n[SaneNetwork]\r\n" + section;
-    // The profile reader takes a key's first line: a default goes in only where
-    // the test's own lines leave its key out.
-    const std::pair<std::string, std::string> defaults[] = {
-        {"Host", "127.0.0.1"}, {"Port", std::to_string(port)}, {"ConnectTimeout", "3000"}, {"ReadTimeout", "10000"}};
-    for (const auto& d : defaults) {
-        std::string line = d.first + "=";
-        if (section.compare(0, line.size(), line) != 0 && section.find("\n" + line) == std::string::npos)
-            text += line + d.second + "\r\n";
-    }
+    std::string text = testsupport::DriverIniText(
+        "sanenet.dll", "SANE", scans_, dir_.File("scan.log"), "SaneNetwork", section,
+        {{"Host", "127.0.0.1"}, {"Port", std::to_string(port)}, {"ConnectTimeout", "3000"}, {"ReadTimeout", "10000"}});
     ASSERT_TRUE(testsupport::WriteTextFile(ini_, text));
     testsupport::FlushProfileCache(ini_);
 }
 
 HostRun SanenetTest::RunHost(const std::string& script, const std::function<void()>& during) {
-    HostRun run;
-    std::string scriptFile = dir_.File("run.script"), outFile = dir_.File("run.out");
-    if (!testsupport::WriteTextFile(scriptFile, script)) return run;
-    std::string command = "\"" + testsupport::ProgramFolder() + "\\scanhost.exe\" --ini \"" + ini_ +
-                          "\" --driver sanenet.dll --timeout 90 --script \"" + scriptFile + "\"";
-    // Beyond scanhost's own watchdog: a hang fails here instead of stalling the suite.
-    testsupport::ProgramRun program = testsupport::RunProgram(command, dir_.Path(), outFile, 150000, during);
-    run.ran = program.ran;
-    run.exitCode = program.exitCode;
-    run.out = program.out;
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((scans_ + "\\*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) run.pages.push_back(found.cFileName);
-        } while (FindNextFileA(find, &found));
-        FindClose(find);
-    }
-    std::sort(run.pages.begin(), run.pages.end());
-    return run;
+    return testsupport::RunScanHost(ini_, "sanenet.dll", script, dir_.Path(), scans_, during);
 }
 
 std::string SanenetTest::CompareWithScanimage(const std::string& page, const std::string& args) {
@@ -182,12 +139,6 @@ std::string SanenetTest::CompareWithScanimage(const std::string& page, const std
     return "";
 }
 
-std::string Dialogs(const std::string& out) {
-    std::string lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);)
-        if (line.compare(0, 7, "dialog:") == 0) lines += line + "\n";
-    return lines;
-}
+std::string Dialogs(const std::string& out) { return testsupport::DialogLines(out); }
 
 }  // namespace sanetest

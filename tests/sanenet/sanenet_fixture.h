@@ -11,6 +11,7 @@
 
 #include "abi/raster_page.h"
 #include "abi/scan_settings.h"
+#include "host_process.h"
 #include "temp_files.h"
 
 namespace sanetest {
@@ -44,12 +45,7 @@ private:
 // The suite's server, started before the first test and stopped after the last.
 Saned& Server();
 
-struct HostRun {
-    bool ran = false;
-    DWORD exitCode = 0;
-    std::string out;                 // scanhost's standard output
-    std::vector<std::string> pages;  // files in the scans folder, by name
-};
+using testsupport::HostRun;
 
 class SanenetTest : public ::testing::Test {
 protected:
