@@ -64,3 +64,7 @@ bool AskContinueScanning(bool noPage) {
                        LoadMessageString(noPage ? IDS_OUT_OF_PAPER : IDS_SCANNER_FAILURE),
                        MB_RETRYCANCEL | MB_ICONQUESTION) == IDRETRY;
 }
+
+void TellNoPage(bool noPage) {
+    if (noPage) ShowWarning(StringId(IDS_NO_SCAN_RETURNED));
+}

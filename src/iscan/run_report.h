@@ -27,3 +27,6 @@ void RestoreScanCaption();
 // The question after a request that brought no page in a batch or multipage
 // run; noPage: the driver said there was none (else it failed). True for Retry.
 bool AskContinueScanning(bool noPage);
+// A single scan that brought nothing is told, unless the driver failed: it
+// said why itself.
+void TellNoPage(bool noPage);

@@ -96,6 +96,7 @@ AfterPage TakePage(DocumentUnderWay* document, bool batchOfPages, int runPages, 
         *status = 0;
         if (s.Multipage) return AfterPage::NextPage;
     }
+    if (!s.BatchScan && !s.Multipage && r == 1 && !Stopped()) TellNoPage(noPage);
     return AfterPage::EndDocument;
 }
 }  // namespace

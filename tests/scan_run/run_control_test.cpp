@@ -121,7 +121,11 @@ TEST_F(RunControl, RememberedDriverValueTravels) {
     ASSERT_NE(dialog, nullptr);
     QueuePage(kStatusPage, std::string(64, 'x'), kKindInMemory, 2500);
     PressScan(dialog);
-    PressScan(dialog);  // no page this time: the list still goes out
+    {
+        DialogAnswerer boxes;
+        boxes.ExpectBox("", kNoScanReturnedText, IDOK);
+        PressScan(dialog);  // no page this time: the list still goes out
+    }
     DriverParameter list[kParameterListEntries];
     ASSERT_GT(driver_.GetParameterList(20, list, sizeof list), 0);
     EXPECT_EQ(list[0].Id, kParamIdPreviousValue);
@@ -158,7 +162,11 @@ TEST_F(RunControl, FailedRequestsAndStatusCodes) {
     for (int status : {kStatusNoPage, kStatusFailed, kStatusFailedToo, 8, -1}) {  // 8 and -1: outside the table
         SCOPED_TRACE(status);
         QueuePage(status, std::string(64, 'z'));
+        // "No page" is told; a failure is the driver's to tell.
+        DialogAnswerer boxes;
+        if (status == kStatusNoPage) boxes.ExpectBox("", kNoScanReturnedText, IDOK);
         PressScan(dialog);
+        EXPECT_EQ(boxes.Count(), status == kStatusNoPage ? 1u : 0u);
         EXPECT_FALSE(FileExists(dir_.File("NONE.MIL")));
     }
     // The scanner cannot be opened: no page, no crash.
