@@ -1,11 +1,12 @@
 // Records exchanged with the scan driver, and the types of its entry points.
 #pragma once
 #include <windows.h>
-#include <cstddef>
-#include <cstdint>
+
+#include "contract.h"
 
 #pragma pack(push, 1)
 // Filled by the driver at ordinal 9; the module reads only the three fields named.
+ABI_RECORD_NAME(DriverInfo)
 struct DriverInfo {
     uint8_t DriverOwned[512];
     void* ScannerList;        // entries of kScannerEntryBytes, display text at kScannerEntryText
@@ -16,24 +17,25 @@ struct DriverInfo {
 };
 
 // One entry of the parameter list handed to ordinals 20 and 11.
+ABI_RECORD_NAME(DriverParameter)
 struct DriverParameter {
     uint16_t Id;
     int32_t Value;
 };
 #pragma pack(pop)
-static_assert(sizeof(DriverInfo) == 796, "DriverInfo size");
-static_assert(offsetof(DriverInfo, ScannerList) == 512, "DriverInfo layout");
-static_assert(offsetof(DriverInfo, CurrentScanner) == 516, "DriverInfo layout");
-static_assert(offsetof(DriverInfo, ResourceModule) == 520, "DriverInfo layout");
-static_assert(sizeof(DriverParameter) == 6, "DriverParameter size");
+ABI_STATIC_ASSERT(sizeof(DriverInfo) == 796, "DriverInfo size");
+ABI_STATIC_ASSERT(offsetof(DriverInfo, ScannerList) == 512, "DriverInfo layout");
+ABI_STATIC_ASSERT(offsetof(DriverInfo, CurrentScanner) == 516, "DriverInfo layout");
+ABI_STATIC_ASSERT(offsetof(DriverInfo, ResourceModule) == 520, "DriverInfo layout");
+ABI_STATIC_ASSERT(sizeof(DriverParameter) == 6, "DriverParameter size");
 
-constexpr size_t kScannerEntryBytes = 768;
-constexpr size_t kScannerEntryText = 256;
-constexpr int kDriverParameterCount = 100;
-constexpr uint16_t kParamPreviousValue = 2;
+ABI_CONSTANT(size_t, kScannerEntryBytes, 768)
+ABI_CONSTANT(size_t, kScannerEntryText, 256)
+ABI_CONSTANT(int, kDriverParameterCount, 100)
+ABI_CONSTANT(uint16_t, kParamPreviousValue, 2)
 
-constexpr int kFirstDriverOrdinal = 9;
-constexpr int kDriverSlots = 18;  // ordinals 9 to 26 in slots 1 to 18
+ABI_CONSTANT(int, kFirstDriverOrdinal, 9)
+ABI_CONSTANT(int, kDriverSlots, 18)  // ordinals 9 to 26 in slots 1 to 18
 
 // The driver's entry points, in ordinal order: X(ordinal, name, result, argument types).
 // Each gives the pointer type Drv<name> and the slot <name> of ScanDriverTable;
@@ -58,23 +60,24 @@ constexpr int kDriverSlots = 18;  // ordinals 9 to 26 in slots 1 to 18
     X(25, GetParameter, int32_t, int32_t /* id */, char* /* out */)                             \
     X(26, SetParameter, int32_t, int32_t /* id */, const char* /* value */)
 
-extern "C" {
+ABI_BEGIN
 #define SCAN_DRIVER_TYPE(ordinal, name, result, ...) typedef result(WINAPI* Drv##name)(__VA_ARGS__);
 SCAN_DRIVER_ENTRIES(SCAN_DRIVER_TYPE)
 #undef SCAN_DRIVER_TYPE
-}
+ABI_END
 
 // 19 pointer-sized slots: slot k holds ordinal 8 + k, slot 0 is reserved. The
 // option dialogs receive its address as their creation parameter.
+ABI_RECORD_NAME(ScanDriverTable)
 struct ScanDriverTable {
     void* Reserved;
 #define SCAN_DRIVER_SLOT(ordinal, name, ...) Drv##name name;
     SCAN_DRIVER_ENTRIES(SCAN_DRIVER_SLOT)
 #undef SCAN_DRIVER_SLOT
 };
-static_assert(sizeof(ScanDriverTable) == (kDriverSlots + 1) * sizeof(void*), "ScanDriverTable size");
-#define SCAN_DRIVER_ORDER(ordinal, name, ...)                                                \
-    static_assert(offsetof(ScanDriverTable, name) == (ordinal - kFirstDriverOrdinal + 1) * sizeof(void*), \
-                  "slot of ordinal " #ordinal);
+ABI_STATIC_ASSERT(sizeof(ScanDriverTable) == (kDriverSlots + 1) * sizeof(void*), "ScanDriverTable size");
+#define SCAN_DRIVER_ORDER(ordinal, name, ...)                                                            \
+    ABI_STATIC_ASSERT(offsetof(ScanDriverTable, name) == (ordinal - kFirstDriverOrdinal + 1) * sizeof(void*), \
+                      "slot of ordinal " #ordinal);
 SCAN_DRIVER_ENTRIES(SCAN_DRIVER_ORDER)
 #undef SCAN_DRIVER_ORDER

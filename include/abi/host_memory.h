@@ -4,8 +4,10 @@
 #pragma once
 #include <windows.h>
 
-extern "C" {
+#include "contract.h"
+
+ABI_BEGIN
 void* WINAPI RMM_CallocName(UINT count, UINT size, const char* source, int line);
 void* WINAPI RMM_AllocName(UINT count, UINT size, const char* source, int line);
 int WINAPI RMM_Free(void* block);
-}
+ABI_END

@@ -1,9 +1,9 @@
 // The page record the scan driver fills; copied whole wherever a page is kept.
 #pragma once
-#include <cstddef>
-#include <cstdint>
+#include "contract.h"
 
 #pragma pack(push, 1)
+ABI_RECORD_NAME(RasterPage)
 struct RasterPage {
     void* Data;          // Kind 1: the raster data; Kind 2, 3: a writable full file name
     uint32_t DataSize;   // bytes at Data; for a page in blocks, the total of all blocks
@@ -15,18 +15,18 @@ struct RasterPage {
     uint32_t Kind;       // 1 in memory, 2 a file the module wrote, 3 a file the driver named
 };
 #pragma pack(pop)
-static_assert(sizeof(RasterPage) == 284, "RasterPage size");
-static_assert(offsetof(RasterPage, DataSize) == 4, "RasterPage layout");
-static_assert(offsetof(RasterPage, Width) == 8, "RasterPage layout");
-static_assert(offsetof(RasterPage, Height) == 12, "RasterPage layout");
-static_assert(offsetof(RasterPage, Resolution) == 16, "RasterPage layout");
-static_assert(offsetof(RasterPage, BitLayout) == 20, "RasterPage layout");
-static_assert(offsetof(RasterPage, DriverOwned) == 24, "RasterPage layout");
-static_assert(offsetof(RasterPage, Kind) == 280, "RasterPage layout");
+ABI_STATIC_ASSERT(sizeof(RasterPage) == 284, "RasterPage size");
+ABI_STATIC_ASSERT(offsetof(RasterPage, DataSize) == 4, "RasterPage layout");
+ABI_STATIC_ASSERT(offsetof(RasterPage, Width) == 8, "RasterPage layout");
+ABI_STATIC_ASSERT(offsetof(RasterPage, Height) == 12, "RasterPage layout");
+ABI_STATIC_ASSERT(offsetof(RasterPage, Resolution) == 16, "RasterPage layout");
+ABI_STATIC_ASSERT(offsetof(RasterPage, BitLayout) == 20, "RasterPage layout");
+ABI_STATIC_ASSERT(offsetof(RasterPage, DriverOwned) == 24, "RasterPage layout");
+ABI_STATIC_ASSERT(offsetof(RasterPage, Kind) == 280, "RasterPage layout");
 
-constexpr uint32_t kPageInMemory = 1;
-constexpr uint32_t kPageModuleFile = 2;
-constexpr uint32_t kPageDriverFile = 3;
-constexpr int32_t kLayoutBilevelReversed = 0;
-constexpr int32_t kLayoutBilevel = 1;
-constexpr int32_t kLayoutGray = 2;
+ABI_CONSTANT(uint32_t, kPageInMemory, 1)
+ABI_CONSTANT(uint32_t, kPageModuleFile, 2)
+ABI_CONSTANT(uint32_t, kPageDriverFile, 3)
+ABI_CONSTANT(int32_t, kLayoutBilevelReversed, 0)
+ABI_CONSTANT(int32_t, kLayoutBilevel, 1)
+ABI_CONSTANT(int32_t, kLayoutGray, 2)

@@ -1,9 +1,9 @@
 // Records exchanged with the host.
 #pragma once
-#include <cstddef>
-#include <cstdint>
+#include "contract.h"
 
 #pragma pack(push, 1)
+ABI_RECORD_NAME(ScanResult)
 struct ScanResult {
     char TempFileName[129];
     char TargetFileName[129];
@@ -13,9 +13,9 @@ struct ScanResult {
     int32_t Rotation;
 };
 #pragma pack(pop)
-static_assert(sizeof(ScanResult) == 274, "ScanResult size");
-static_assert(offsetof(ScanResult, TargetFileName) == 129, "ScanResult layout");
-static_assert(offsetof(ScanResult, RasterFormat) == 258, "ScanResult layout");
-static_assert(offsetof(ScanResult, Invert) == 262, "ScanResult layout");
-static_assert(offsetof(ScanResult, Mirror) == 266, "ScanResult layout");
-static_assert(offsetof(ScanResult, Rotation) == 270, "ScanResult layout");
+ABI_STATIC_ASSERT(sizeof(ScanResult) == 274, "ScanResult size");
+ABI_STATIC_ASSERT(offsetof(ScanResult, TargetFileName) == 129, "ScanResult layout");
+ABI_STATIC_ASSERT(offsetof(ScanResult, RasterFormat) == 258, "ScanResult layout");
+ABI_STATIC_ASSERT(offsetof(ScanResult, Invert) == 262, "ScanResult layout");
+ABI_STATIC_ASSERT(offsetof(ScanResult, Mirror) == 266, "ScanResult layout");
+ABI_STATIC_ASSERT(offsetof(ScanResult, Rotation) == 270, "ScanResult layout");

@@ -1,10 +1,10 @@
 // The settings record. Its address goes to the scan driver, so every offset is
 // part of the interface.
 #pragma once
-#include <cstddef>
-#include <cstdint>
+#include "contract.h"
 
 #pragma pack(push, 1)
+ABI_RECORD_NAME(ScanSettings)
 struct ScanSettings {
     char IniFileName[129];
     char SystemDir[129];
@@ -69,8 +69,8 @@ struct ScanSettings {
 #pragma pack(pop)
 
 #define SCAN_SETTINGS_AT(field, offset) \
-    static_assert(offsetof(ScanSettings, field) == (offset), #field " offset")
-static_assert(sizeof(ScanSettings) == 4533, "ScanSettings size");
+    ABI_STATIC_ASSERT(offsetof(ScanSettings, field) == (offset), #field " offset")
+ABI_STATIC_ASSERT(sizeof(ScanSettings) == 4533, "ScanSettings size");
 SCAN_SETTINGS_AT(IniFileName, 0);
 SCAN_SETTINGS_AT(SystemDir, 129);
 SCAN_SETTINGS_AT(ScanDriver, 258);

@@ -7,6 +7,7 @@
 #include "abi/driver_records.h"
 #include "abi/driver_status.h"
 #include "native_command.h"
+#include "program_run.h"
 #include "support/copy_text.h"
 
 namespace sanetest {
@@ -19,12 +20,6 @@ namespace {
 
 std::string Ctl() { return ShellQuote(SANED_CTL); }
 
-std::string ProgramFolder() {
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string p(path, n);
-    return p.substr(0, p.find_last_of('\\'));
-}
 
 class ServerEnvironment : public ::testing::Environment {
 public:
@@ -147,38 +142,13 @@ HostRun SanenetTest::RunHost(const std::string& script, const std::function<void
     HostRun run;
     std::string scriptFile = dir_.File("run.script"), outFile = dir_.File("run.out");
     if (!testsupport::WriteTextFile(scriptFile, script)) return run;
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE out = CreateFileA(outFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-    if (out == INVALID_HANDLE_VALUE) return run;
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = si.hStdError = out;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    std::string command = "\"" + ProgramFolder() + "\\scanhost.exe\" --ini \"" + ini_ +
+    std::string command = "\"" + testsupport::ProgramFolder() + "\\scanhost.exe\" --ini \"" + ini_ +
                           "\" --driver sanenet.dll --timeout 90 --script \"" + scriptFile + "\"";
-    PROCESS_INFORMATION pi{};
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back('\0');
-    BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, dir_.Path().c_str(), &si, &pi);
-    CloseHandle(out);
-    if (!started) return run;
-    if (during) during();
     // Beyond scanhost's own watchdog: a hang fails here instead of stalling the suite.
-    if (WaitForSingleObject(pi.hProcess, 150000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
-    GetExitCodeProcess(pi.hProcess, &run.exitCode);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    // Wine may close the ended program's handles a moment after it reports the end.
-    for (int i = 0; i < 100; ++i) {
-        HANDLE alone = CreateFileA(outFile.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (alone != INVALID_HANDLE_VALUE) {
-            CloseHandle(alone);
-            break;
-        }
-        Sleep(50);
-    }
-    run.ran = testsupport::ReadWholeFile(outFile, &run.out);
+    testsupport::ProgramRun program = testsupport::RunProgram(command, dir_.Path(), outFile, 150000, during);
+    run.ran = program.ran;
+    run.exitCode = program.exitCode;
+    run.out = program.out;
     WIN32_FIND_DATAA found;
     HANDLE find = FindFirstFileA((scans_ + "\\*").c_str(), &found);
     if (find != INVALID_HANDLE_VALUE) {
