@@ -206,7 +206,11 @@ TEST_F(ScanDialog, ScanSavesTheOptionsAndTakesReviewFromTheDialog) {
     HWND dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
     ASSERT_EQ(GetDlgItem(dialog, kCtlReview), nullptr);
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlScan, BN_CLICKED), 0);
+    {
+        DialogAnswerer boxes;
+        boxes.ExpectBox("", kNoScanReturnedText, IDOK);  // the test driver has no page
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlScan, BN_CLICKED), 0);
+    }
     EXPECT_EQ(IniValue("Review"), "ON");
     EXPECT_EQ(IniValue("AutoDeskew"), "OFF");
     EXPECT_EQ(driver_.CountCalls(kOrdSaveSettings), 1);
