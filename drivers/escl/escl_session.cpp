@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "abi/driver_status.h"
+#include "driver_box.h"
 #include "escl_settings.h"
 #include "g4_encode.h"
 #include "http_client.h"
@@ -53,9 +54,7 @@ Session g;
 bool Stopped() { return g.stop; }
 bool NeverStopped() { return false; }
 
-void Box(const std::string& text) {
-    MessageBoxA(g.owner && IsWindow(g.owner) ? g.owner : nullptr, text.c_str(), kCaption, MB_OK | MB_ICONEXCLAMATION);
-}
+void Box(const std::string& text) { ShowDriverBox(g.owner, kCaption, text.c_str()); }
 
 std::string Device() {
     return g.caps.makeAndModel.empty() ? std::string("at ") + EsclConfig().Url

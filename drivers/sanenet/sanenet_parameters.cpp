@@ -39,6 +39,7 @@ int32_t GetDriverParameter(int32_t id, char* out) {
         case kParamOptionValue:
             if (g_selected.empty() || GetOptionText(g_selected.c_str(), &text) != sane::kGood) return kParamNotHandled;
             break;
+        case kParamBlankSheetsSkipped: text = std::to_string(BlankSheetsSkipped()); break;
         default: return kParamNotHandled;
     }
     CopyTextN(out, kParameterTextBytes, text.c_str());

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "blank_page.h"
+#include "driver_box.h"
 #include "despeckle.h"
 #include "g4_encode.h"
 #include "message_pump.h"
@@ -53,6 +54,7 @@ struct Session {
 
 // Touched only on the host's user-interface thread, so no lock.
 Session g;
+int32_t g_blankSkipped;  // since the driver was loaded
 
 // An exchange with the server is under way; what the pumped messages ask for meanwhile waits.
 class Busy {
@@ -69,10 +71,7 @@ bool PumpUntilStopped(void*) {
     return !(g.stop && g.stoppable);
 }
 
-void Box(const std::string& text) {
-    MessageBoxA(g.owner && IsWindow(g.owner) ? g.owner : nullptr, text.c_str(), kCaption,
-                MB_OK | MB_ICONEXCLAMATION);
-}
+void Box(const std::string& text) { ShowDriverBox(g.owner, kCaption, text.c_str()); }
 
 std::string Server() {
     const NetSettings& s = NetConfig();
@@ -699,10 +698,13 @@ int32_t ScanPage(RasterPage* page, const RunKind& run) {
         bool blank = false;
         int32_t status = RequestPage(page, run, &blank);
         if (!blank) return status;
+        ++g_blankSkipped;
         // A blank sheet on the glass is no page; in a feeder run the next sheet follows.
         if (!run.batch) return kStatusNoPage;
     }
 }
+
+int32_t BlankSheetsSkipped() { return g_blankSkipped; }
 
 void AbortPage(const char* why) {
     std::vector<uint8_t>().swap(g.data);

@@ -35,6 +35,8 @@ int32_t ScanPage(RasterPage* page, const RunKind& run);
 // A page request that failed under way (out of memory): its data goes, the
 // device's scan is cancelled and the driver says why.
 void AbortPage(const char* why);
+// Blank sheets passed over (SkipBlank) since the driver was loaded.
+int32_t BlankSheetsSkipped();
 // The page's memory goes; at the end of a run the device's scan is cancelled, once.
 void EndPage(const RunKind& run);
 // CANCEL now (a page in progress stops at once); the request answers kStatusStopped.

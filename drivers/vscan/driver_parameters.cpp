@@ -8,6 +8,7 @@
 #include "driver_dialogs.h"
 #include "driver_settings.h"
 #include "feeder.h"
+#include "page_delivery.h"
 #include "support/copy_text.h"
 
 namespace {
@@ -121,6 +122,7 @@ int32_t GetDriverParameter(int32_t id, char* out) {
         case kParamDelivery: return Answer(out, kDeliveryWords[s.Delivery]);
         case kParamSheetsLeft: return AnswerNumber(out, SheetsLeft(s));
         case kParamOnline: return Answer(out, s.Online ? "ON" : "OFF");
+        case kParamBlankSheetsSkipped: return AnswerNumber(out, BlankSheetsSkipped());
     }
     return ScanDialogWindow() ? kParamNotHandled : GetControlParameter(id, out);
 }

@@ -90,6 +90,11 @@ bool TakeSheet(const VirtualSettings& s, Sheet* sheet) {
     return false;
 }
 
+bool StackLoaded(const VirtualSettings& s) {
+    std::vector<std::string> names;
+    return s.Source == kSourceTestPage || ListPages(s.PageFolder, &names);
+}
+
 int32_t CountFolderPages(const char* folder) {
     std::vector<std::string> names;
     if (!ListPages(folder, &names)) return -1;

@@ -19,6 +19,9 @@ void ReloadFeeder();
 // The next sheet; false when there is none. A feeder sheet leaves the feeder;
 // the flatbed scans the same sheet (the folder's first page) every time.
 bool TakeSheet(const VirtualSettings& settings, Sheet* sheet);
+// Whether sheets can come at all: test pages, or a page folder that can be read
+// (it may be empty: an empty feeder).
+bool StackLoaded(const VirtualSettings& settings);
 // Page files (.pbm, .pgm, .pnm) in a folder; -1 when it cannot be read.
 int32_t CountFolderPages(const char* folder);
 // Sheets the next requests can still take; -1 for the flatbed, which never runs out of a sheet.

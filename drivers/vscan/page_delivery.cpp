@@ -2,9 +2,11 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "despeckle.h"
+#include "driver_box.h"
 #include "driver_settings.h"
 #include "feeder.h"
 #include "g4_encode.h"
@@ -38,6 +40,15 @@ struct ScannerState {
 
 // Touched only on the host's user-interface thread, so no lock.
 ScannerState g_state;
+int32_t g_blankSkipped;  // since the driver was loaded
+
+const char kCaption[] = "Virtual Scanner";
+
+// The scanner's own faults are told here; the module tells nothing more of a failed page.
+int32_t Fault(const std::string& text) {
+    ShowDriverBox(g_state.dialog, kCaption, text.c_str());
+    return kStatusFailed;
+}
 
 // The sheet as it leaves the scanner, before black and white.
 int32_t ScanSheet(const VirtualSettings& s, const Sheet& sheet, GrayImage* gray) {
@@ -47,7 +58,8 @@ int32_t ScanSheet(const VirtualSettings& s, const Sheet& sheet, GrayImage* gray)
         if (!sized) PageSizePixels(kSizeLetter, s.Resolution, &width, &height);
         RenderTestPage(width, height, static_cast<uint32_t>(s.Resolution), sheet.Number, gray);
     } else {
-        if (ReadPnmFile(sheet.Path, gray) != PnmResult::Ok) return kStatusFailed;
+        if (ReadPnmFile(sheet.Path, gray) != PnmResult::Ok)
+            return Fault(std::string("The page file ") + sheet.Path + " cannot be read.");
         if (sized) FitToArea(*gray, width, height);
     }
     AdjustLevels(*gray, s.Brightness, s.Contrast, s.Negative);
@@ -92,7 +104,10 @@ int32_t DeliverFile(RasterPage* page) {
 }  // namespace
 
 bool OpenScanner(HINSTANCE instance, HWND dialog, const char* systemDir) {
-    if (!Settings().Online) return false;
+    if (!Settings().Online) {
+        ShowDriverBox(dialog, kCaption, "The scanner is offline.\nSwitch it on in Setup Options.");
+        return false;
+    }
     ReleasePage();
     ScannerState& g = g_state;
     g.open = true;
@@ -145,6 +160,10 @@ int32_t ScanPage(RasterPage* page, DriverParameter* params, int32_t first) {
         g.finalStatus = scripted;
     }
 
+    if (!StackLoaded(s))
+        return Fault(s.PageFolder[0] ? std::string("No stack of pages is loaded: the page folder ") + s.PageFolder +
+                                           " cannot be read."
+                                     : std::string("No stack of pages is loaded: no page folder is set."));
     Sheet sheet;
     GrayImage gray;
     for (;;) {
@@ -152,6 +171,7 @@ int32_t ScanPage(RasterPage* page, DriverParameter* params, int32_t first) {
         int32_t status = ScanSheet(s, sheet, &gray);
         if (status != kStatusPage) return status;
         if (!s.SkipBlank || !IsBlankPage(gray)) break;
+        ++g_blankSkipped;
         if (s.Scanner == kFlatbed) return kStatusNoPage;  // a blank sheet on the glass
     }
 
@@ -188,6 +208,8 @@ int32_t ScanPage(RasterPage* page, DriverParameter* params, int32_t first) {
             return g.finalStatus;
     }
 }
+
+int32_t BlankSheetsSkipped() { return g_blankSkipped; }
 
 void ReleasePage() {
     ScannerState& g = g_state;

@@ -11,10 +11,11 @@
 
 // Page requests answer kStatusNoPage for an empty feeder or a blank glass,
 // kStatusSettingsChanged with a page delivered all the same, and kStatusFailed
-// for an unreadable sheet, no memory, a page the coder refuses or a scanner not open.
+// for an unreadable sheet, no memory, a page the coder refuses or a scanner not open;
+// an unreadable sheet or page folder is named in the driver's own box.
 
-// False when the settings say the scanner is offline. Opening loads the
-// feeder again and restarts the request counts of the scripts.
+// False, with a box, when the settings say the scanner is offline. Opening loads
+// the feeder again and restarts the request counts of the scripts.
 bool OpenScanner(HINSTANCE instance, HWND dialog, const char* systemDir);
 void CloseScanner();
 int32_t PreparePage(DriverParameter* params, int32_t count);
@@ -25,3 +26,5 @@ void ReleasePage();
 void AbortScan();
 // The next request answers "end of the multipage document".
 void RequestEndOfDocument();
+// Blank sheets passed over (SkipBlank) since the driver was loaded.
+int32_t BlankSheetsSkipped();

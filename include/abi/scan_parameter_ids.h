@@ -6,6 +6,11 @@
 
 ABI_CONSTANT(int32_t, kParamDialogVisibility, 300)  // the module's alone
 ABI_CONSTANT(int32_t, kParamDriverDefined, 301)     // the module has no answer
+// Get, the driver's alone: how many blank sheets it has passed over since it was
+// loaded, in decimal (at most 11 characters). The module reads it before and after
+// a run and names the difference in the run's summary; a driver that does not
+// answer it has skipped none.
+ABI_CONSTANT(int32_t, kParamBlankSheetsSkipped, 990)
 ABI_CONSTANT(int32_t, kParamResolution, 310)        // IDC_RESOLUTION
 ABI_CONSTANT(int32_t, kParamPageSize, 311)          // IDC_PAGE_SIZE
 ABI_CONSTANT(int32_t, kParamThresholdMode, 320)     // IDC_MANUAL / IDC_ADAPTIVE

@@ -131,7 +131,7 @@ int AcquirePage(RasterPage* page) {
     for (;;) {
         bool lost = false;
         int status = RequestPage(run.FirstRequest, page, &lost);
-        run.LastDriverStatus = lost ? kStatusFailed : status;
+        if (run.LastDriverStatus != kNoDriverAnswer) run.LastDriverStatus = lost ? kStatusFailed : status;
         if (lost) {
             ReleasePage();
             return kPageLost;
@@ -181,10 +181,14 @@ int RequestPage(int32_t first, RasterPage* page, bool* lost) {
     g_parameters[0].Id = kParamPreviousValue;
     g_parameters[0].Value = s.BatchScan ? 0 : static_cast<int32_t>(g_remembered * 1000);
     run.PageHeld = true;
+    run.LastDriverStatus = kStatusPage;
     int status = DriverTable().PreparePage(g_parameters, kDriverParameterCount);
     if (status != kStatusPage) return status;
     // A refusal is no page: nothing is accepted for it.
-    if (s.ScanProcSet && !RunScanProc(g_parameters)) return kStatusNoPage;
+    if (s.ScanProcSet && !RunScanProc(g_parameters)) {
+        run.LastDriverStatus = kNoDriverAnswer;
+        return kStatusNoPage;
+    }
     status = DriverTable().ScanPage(&g_workPage, g_parameters, first);
     if (status == kStatusBlock) {
         if (!OpenBlockFile(g_workPage, run.TempFileName, g_blockFileName)) return AbandonBlocks(lost);

@@ -2,6 +2,13 @@
 
 #include <windows.h>
 
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "abi/scan_parameter_ids.h"
+#include "driver/scan_driver.h"
+
 #include "naming/path_completion.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
@@ -14,6 +21,16 @@ namespace {
 // Touched only on the host's user-interface thread, so no lock.
 bool g_captionChanged;
 
+// The blank sheets the driver has passed over since it was loaded; -1 when it does not say.
+int32_t BlankSheetsSkipped() {
+    auto get = DriverTable().GetParameter;
+    char text[1024] = "";  // far beyond the number a driver answers
+    if (!get || get(kParamBlankSheetsSkipped, text) != kParamHandled || !memchr(text, '\0', sizeof text)) return -1;
+    char* end = nullptr;
+    long n = strtol(text, &end, 10);
+    return end != text && *end == '\0' && n >= 0 && n <= INT32_MAX ? static_cast<int32_t>(n) : -1;
+}
+
 void SetCaption(const char* text) {
     HWND dialog = ScanDialogWindow();
     if (!dialog) return;
@@ -22,13 +39,19 @@ void SetCaption(const char* text) {
 }
 }  // namespace
 
-RunReport::RunReport() = default;
+RunReport::RunReport() : skippedBefore_(BlankSheetsSkipped()) {}
 
 RunReport::~RunReport() {
     const ScanSettings& s = Settings();
+    int32_t after = skippedBefore_ < 0 ? -1 : BlankSheetsSkipped();
+    int32_t skipped = after > skippedBefore_ ? after - skippedBefore_ : 0;
     char text[kMessageBytes];
-    if (pages_ > 0) {
+    if (pages_ > 0 && skipped) {
+        FormatText(text, StringId(IDS_RUN_SUMMARY_SKIPPED), s.ScannerType, pages_, documents_, s.SavePath, skipped);
+    } else if (pages_ > 0) {
         FormatText(text, StringId(IDS_RUN_SUMMARY), s.ScannerType, pages_, documents_, s.SavePath);
+    } else if (skipped) {
+        FormatText(text, StringId(IDS_RUN_SUMMARY_NOTHING_SKIPPED), s.ScannerType, skipped);
     } else {
         FormatText(text, StringId(IDS_RUN_SUMMARY_NOTHING), s.ScannerType);
     }
@@ -64,3 +87,5 @@ bool AskContinueScanning(bool noPage) {
                        LoadMessageString(noPage ? IDS_OUT_OF_PAPER : IDS_SCANNER_FAILURE),
                        MB_RETRYCANCEL | MB_ICONQUESTION) == IDRETRY;
 }
+
+void TellNoPage() { ShowWarning(StringId(IDS_NO_SCAN_RETURNED)); }

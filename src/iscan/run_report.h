@@ -19,6 +19,7 @@ public:
 private:
     int32_t documents_ = 0;
     int32_t pages_ = 0;
+    int32_t skippedBefore_;  // the driver's count of blank sheets, -1 when it keeps none
 };
 
 // The caption the driver's dialog gives, once the operator acts on the idle dialog.
@@ -27,3 +28,5 @@ void RestoreScanCaption();
 // The question after a request that brought no page in a batch or multipage
 // run; noPage: the driver said there was none (else it failed). True for Retry.
 bool AskContinueScanning(bool noPage);
+// A single scan the driver answered "no page".
+void TellNoPage();

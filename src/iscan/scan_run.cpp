@@ -91,11 +91,15 @@ AfterPage TakePage(DocumentUnderWay* document, bool batchOfPages, int runPages, 
         *status = 0;
         return AfterPage::EndDocument;
     }
-    const bool noPage = r == 1 && CurrentScanRun().LastDriverStatus == kStatusNoPage;
+    const int32_t driver = CurrentScanRun().LastDriverStatus;
+    // A scan procedure's refusal is no page too, though the driver did not say so.
+    const bool noPage = r == 1 && (driver == kStatusNoPage || driver == kNoDriverAnswer);
     if ((s.BatchScan || s.Multipage) && !Stopped() && AskContinueScanning(noPage)) {
         *status = 0;
         if (s.Multipage) return AfterPage::NextPage;
     }
+    // A failure the driver has told already; a refusal is the procedure's to tell.
+    if (!s.BatchScan && !s.Multipage && r == 1 && !Stopped() && driver == kStatusNoPage) TellNoPage();
     return AfterPage::EndDocument;
 }
 }  // namespace

@@ -17,6 +17,8 @@ enum class PagePhase {
     Accepting,   // the page delivered is being named and saved
 };
 
+constexpr int32_t kNoDriverAnswer = INT32_MIN;
+
 struct ScanRun {
     RunPhase Run;
     PagePhase Step;
@@ -24,7 +26,9 @@ struct ScanRun {
     bool FirstRequest;  // the driver's "first" flag for the next request: no page accepted yet
     bool AbortSent;     // the driver's abort entry was called in this run
     bool PageHeld;      // a request reached the driver and its page is not released yet
-    int32_t LastDriverStatus;  // of the last page request, for what the operator is told
+    // Of the last page request, for what the operator is told; kNoDriverAnswer
+    // when the scan procedure refused it before the driver was asked.
+    int32_t LastDriverStatus;
     int32_t FirstSide;  // what NextAutoName is told of the side
     bool InView;        // the page is in the page file list
     bool CountingPages;  // a page was accepted with Multipage on: PageCounter counts from then

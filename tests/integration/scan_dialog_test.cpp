@@ -176,7 +176,11 @@ TEST_F(ScanDialog, TypedFileNameIsTakenOverOnLeavingTheField) {
     ASSERT_EQ(mod_.GetScanParameter(kParamSavePath, value), 0);
     EXPECT_STREQ(value, "c:\\old");  // the path control is refilled only by its own triggers
     // Scan saves the options: the typed name and extension were taken over.
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlScan, BN_CLICKED), 0);
+    {
+        DialogAnswerer boxes;
+        boxes.ExpectBox("", kNoScanReturnedText, IDOK);  // the test driver has no page
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlScan, BN_CLICKED), 0);
+    }
     EXPECT_EQ(IniValue("FileName"), "SHEET3");
     EXPECT_EQ(IniValue("BilevelSaveExt"), "TIF");
     EXPECT_EQ(Close(), 0);
@@ -202,7 +206,11 @@ TEST_F(ScanDialog, ScanSavesTheOptionsAndTakesReviewFromTheDialog) {
     HWND dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
     ASSERT_EQ(GetDlgItem(dialog, kCtlReview), nullptr);
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlScan, BN_CLICKED), 0);
+    {
+        DialogAnswerer boxes;
+        boxes.ExpectBox("", kNoScanReturnedText, IDOK);  // the test driver has no page
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCtlScan, BN_CLICKED), 0);
+    }
     EXPECT_EQ(IniValue("Review"), "ON");
     EXPECT_EQ(IniValue("AutoDeskew"), "OFF");
     EXPECT_EQ(driver_.CountCalls(kOrdSaveSettings), 1);

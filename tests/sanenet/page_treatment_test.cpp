@@ -8,6 +8,7 @@
 
 #include "abi/driver_records.h"
 #include "abi/driver_status.h"
+#include "abi/scan_parameter_ids.h"
 #include "dialog_answerer.h"
 #include "g4_encode.h"
 #include "sanenet_fixture.h"
@@ -119,7 +120,20 @@ TEST_F(PageTreatment, ABatchLeavesOutBlankSheetsAndEndsAtTheEmptyFeeder) {
         record_.BatchScan = 1;
         testsupport::DialogAnswerer answers;
         ASSERT_TRUE(LoadAndOpen());
+        // The count of sheets left out, which the module names in the run's summary.
+        auto skipped = [&] {
+            char text[64] = "";
+            EXPECT_EQ(Entry<DrvGetParameter>(25)(kParamBlankSheetsSkipped, text), kParamHandled);
+            return std::string(text);
+        };
+        std::string before = skipped();
         EXPECT_EQ(ScanOne(), c.status);
+        std::string after = skipped();
+        if (c.status == kStatusNoPage) {
+            EXPECT_GT(std::stoi(after), std::stoi(before)) << before << " " << after;
+        } else {
+            EXPECT_EQ(after, before);
+        }
         Entry<DrvCloseScanner>(12)();
         EXPECT_EQ(answers.Count(), 0u);
     }

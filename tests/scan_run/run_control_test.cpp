@@ -121,7 +121,11 @@ TEST_F(RunControl, RememberedDriverValueTravels) {
     ASSERT_NE(dialog, nullptr);
     QueuePage(kStatusPage, std::string(64, 'x'), kKindInMemory, 2500);
     PressScan(dialog);
-    PressScan(dialog);  // no page this time: the list still goes out
+    {
+        DialogAnswerer boxes;
+        boxes.ExpectBox("", kNoScanReturnedText, IDOK);
+        PressScan(dialog);  // no page this time: the list still goes out
+    }
     DriverParameter list[kParameterListEntries];
     ASSERT_GT(driver_.GetParameterList(20, list, sizeof list), 0);
     EXPECT_EQ(list[0].Id, kParamIdPreviousValue);
@@ -158,7 +162,11 @@ TEST_F(RunControl, FailedRequestsAndStatusCodes) {
     for (int status : {kStatusNoPage, kStatusFailed, kStatusFailedToo, 8, -1}) {  // 8 and -1: outside the table
         SCOPED_TRACE(status);
         QueuePage(status, std::string(64, 'z'));
+        // "No page" is told; a failure is the driver's to tell.
+        DialogAnswerer boxes;
+        if (status == kStatusNoPage) boxes.ExpectBox("", kNoScanReturnedText, IDOK);
         PressScan(dialog);
+        EXPECT_EQ(boxes.Count(), status == kStatusNoPage ? 1u : 0u);
         EXPECT_FALSE(FileExists(dir_.File("NONE.MIL")));
     }
     // The scanner cannot be opened: no page, no crash.
@@ -454,6 +462,47 @@ TEST_F(RunControl, TheCaptionFollowsTheRunAndSumsItUp) {
     GetWindowTextA(dialog, after, sizeof after);
     EXPECT_STREQ(after, base);
     EXPECT_EQ(Close(), 0);
+}
+
+// A driver that passes over blank sheets says how many; the summary names them.
+TEST_F(RunControl, TheSummaryCountsTheBlankSheetsTheDriverLeftOut) {
+    HMODULE vscan = LoadLibraryA("vscan.dll");
+    ASSERT_NE(vscan, nullptr);
+    const std::string stack = dir_.File("stack"), header = "P5\n8 8\n255\n";
+    ASSERT_TRUE(CreateDirectoryA(stack.c_str(), nullptr));
+    for (const char* name : {"1.pgm", "3.pgm"}) WriteTextFile(stack + "\\" + name, header + std::string(64, '\xff'));
+    for (const char* name : {"2.pgm", "4.pgm"}) WriteTextFile(stack + "\\" + name, header + std::string(64, '\0'));
+    WriteIni("SavePath=" + dir_.Path() + "\r\nImageIgnore=ON\r\nBilevelFormat=1001\r\nBilevelSaveExt=TIF\r\n"
+             "Review=OFF\r\nAutoName=ON\r\nBatchScan=ON\r\nFileTemplate=SCAN####\r\nTemplateValues=0001\r\n"
+             "FileName=SCAN0001\r\nLogTypes=EI\r\n",
+             "vscan.dll");
+    std::string text;
+    ReadWholeFile(ini_, &text);
+    WriteTextFile(ini_, text + "[VirtualScanner]\r\nScanner=1\r\nSource=Folder\r\nPageFolder=" + stack +
+                            "\r\nSkipBlank=ON\r\nResolution=100\r\nColor=Bilevel\r\n");
+    FlushProfileCache(ini_);
+    ASSERT_EQ(Open(), 0);
+    ASSERT_EQ(mod_.OnScan(&result_, vscan, nullptr), 1);
+    HWND dialog = FindScanDialog(frame_.Handle());
+    ASSERT_NE(dialog, nullptr);
+    char base[300] = "";
+    GetWindowTextA(dialog, base, sizeof base);
+    {
+        DialogAnswerer boxes;
+        boxes.ExpectBox(kOutOfPaperCaption, kOutOfPaperText, IDCANCEL);
+        PressScan(dialog);
+    }
+    EXPECT_FALSE(Bytes(dir_.File("SCAN0001.TIF")).empty());
+    EXPECT_FALSE(Bytes(dir_.File("SCAN0002.TIF")).empty());
+    char after[300] = "";
+    GetWindowTextA(dialog, after, sizeof after);
+    const std::string summary =
+        std::string(base) + " - 2 page(s) in 2 document(s) saved in " + dir_.Path() + "; 2 blank sheet(s) skipped";
+    EXPECT_EQ(after, summary);
+    std::string log = Log();
+    EXPECT_NE(log.find(" I " + summary + "\r\n"), std::string::npos) << log;
+    EXPECT_EQ(mod_.OnScan(&result_, vscan, nullptr), 0);
+    FreeLibrary(vscan);
 }
 
 }  // namespace

@@ -205,6 +205,8 @@ inline constexpr const char* kText252TiffG4 = "TIFF LSB - CCITT G4";
 // The question between the pages of a batch or multipage run.
 inline constexpr const char* kOutOfPaperCaption = "Out of Paper";
 inline constexpr const char* kOutOfPaperText = "Continue Scanning?";
+// A single scan the driver answered "no page": the status dialogs' own texts.
+inline constexpr const char* kNoScanReturnedText = "No scan returned from scanner.\nAutomatic feeder may be empty.";
 // The same question after a request the driver failed (not "no page").
 inline constexpr const char* kScannerFailureCaption = "Scanner Failure";
 

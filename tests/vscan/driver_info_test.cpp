@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "dialog_answerer.h"
 #include "vscan_library.h"
 
 namespace vscantest {
@@ -79,7 +80,11 @@ TEST_F(DriverInfo_, OpensUnlessOffline) {
     EXPECT_TRUE(OpenScanner());
     drv_.Close();
     ASSERT_EQ(Configure("Online=OFF\r\n"), 1);
-    EXPECT_FALSE(OpenScanner());
+    {
+        testsupport::DialogAnswerer boxes;
+        boxes.ExpectBox("Virtual Scanner", "The scanner is offline.\nSwitch it on in Setup Options.", IDOK);
+        EXPECT_FALSE(OpenScanner());
+    }
     // Closed, the scanner refuses page requests.
     RasterPage page{};
     EXPECT_EQ(drv_.Prepare(params_, kDriverParameterCount), 3);

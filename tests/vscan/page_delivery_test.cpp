@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bilevel_check.h"
+#include "dialog_answerer.h"
 #include "native_command.h"
 #include "vscan_library.h"
 
@@ -136,16 +137,38 @@ TEST_F(Pages_, TheFeederTakesFolderPagesInNameOrderThenRunsEmpty) {
     }
 }
 
-TEST_F(Pages_, AnEmptyOrMissingFolderIsAnEmptyFeeder) {
-    for (const std::string& folder : {pages_, dir_.File("missing"), std::string()}) {
+TEST_F(Pages_, AnEmptyFolderIsAnEmptyFeederAndAMissingOneAFault) {
+    std::string bad = dir_.File("bad.pgm");
+    ASSERT_TRUE(testsupport::WriteTextFile(bad, "P5\n4 4\n255\n"));  // no pixels
+    struct Case {
+        std::string folder;
+        const char* status;
+        std::string box;  // the driver's own, or none
+    } cases[] = {
+        {pages_, "1", ""},  // no sheet: the module tells the operator
+        {dir_.File("missing"), "3", "No stack of pages is loaded: the page folder " + dir_.File("missing") +
+                                        " cannot be read."},
+        {"", "3", "No stack of pages is loaded: no page folder is set."},
+    };
+    for (const Case& c : cases) {
         for (const char* scanner : {"Scanner=0\r\n", "Scanner=1\r\n"}) {
-            SCOPED_TRACE(folder + " " + scanner);
-            ASSERT_EQ(Configure("Source=Folder\r\nPageFolder=" + folder + "\r\n" + scanner), 1);
+            SCOPED_TRACE(c.folder + " " + scanner);
+            ASSERT_EQ(Configure("Source=Folder\r\nPageFolder=" + c.folder + "\r\n" + scanner), 1);
             ASSERT_TRUE(OpenScanner());
-            EXPECT_EQ(Run(1), "1");
+            testsupport::DialogAnswerer boxes;
+            if (!c.box.empty()) boxes.ExpectBox("Virtual Scanner", c.box, IDOK);
+            EXPECT_EQ(Run(1), c.status);
+            EXPECT_EQ(boxes.Count(), c.box.empty() ? 0u : 1u);
             drv_.Close();
         }
     }
+    // A page file that cannot be read is named.
+    ASSERT_EQ(Configure("Source=Folder\r\nScanner=1\r\nPageFolder=" + dir_.Path() + "\r\n"), 1);
+    ASSERT_TRUE(OpenScanner());
+    testsupport::DialogAnswerer boxes;
+    boxes.ExpectBox("Virtual Scanner", "The page file " + bad + " cannot be read.", IDOK);
+    EXPECT_EQ(Run(1), "3");
+    drv_.Close();
 }
 
 TEST_F(Pages_, TestPagesHaveThePageSizeAtTheResolution) {
@@ -345,6 +368,9 @@ TEST_F(Pages_, AnUnreadablePageFailsAndTheFeederMovesOn) {
     AddPage("c.pgm", "P6 1 1 255\n\x01\x02\x03");  // colour is no page of this scanner
     ASSERT_EQ(Configure(Folder("Scanner=1\r\n")), 1);
     ASSERT_TRUE(OpenScanner());
+    testsupport::DialogAnswerer boxes;  // each in the driver's own box, by its file
+    boxes.ExpectBox("Virtual Scanner", "The page file " + pages_ + "\\a.pgm cannot be read.", IDOK);
+    boxes.ExpectBox("Virtual Scanner", "The page file " + pages_ + "\\c.pgm cannot be read.", IDOK);
     EXPECT_EQ(Run(4), "3|0 b.pgm|3|1");
 }
 

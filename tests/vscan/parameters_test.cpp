@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "dialog_answerer.h"
 #include "vscan_library.h"
 
 namespace vscantest {
@@ -69,7 +70,11 @@ TEST_F(Parameters_, SetThenGetWithoutADialog) {
     int32_t type = 0;
     drv_.RasterType(&type);
     EXPECT_EQ(type, 1);
-    EXPECT_FALSE(OpenScanner());  // offline
+    {
+        testsupport::DialogAnswerer boxes;
+        boxes.ExpectBox("Virtual Scanner", "The scanner is offline.\nSwitch it on in Setup Options.", IDOK);
+        EXPECT_FALSE(OpenScanner());
+    }
     ASSERT_EQ(SaveSettings(), 1);
     EXPECT_EQ(Key("Resolution"), "600");
     EXPECT_EQ(Key("Delivery"), "File");
