@@ -18,6 +18,7 @@
 #include "naming/name_template.h"
 #include "naming/path_completion.h"
 #include "iscan/host_review.h"
+#include "iscan/page_request.h"
 #include "iscan/run_report.h"
 #include "iscan/scan_controls.h"
 #include "iscan/scan_parameters.h"
@@ -73,6 +74,9 @@ int OpenScanDialog(int (*prepare)()) {
 
 int CloseScanDialog(ScanResult* result) {
     g_shown = false;
+    // The scanner goes with its dialog: a network device is not held by a host
+    // that no longer scans, and the next dialog opens it afresh.
+    if (!ScanRunInProgress()) CloseScanner();
     ReleaseScanDialogTemplate();
     HWND dialog = ScanDialogWindow();
     SetScanDialogWindow(nullptr);

@@ -56,12 +56,13 @@ TEST_F(PagesThroughHost, AFeederBatchEndsWithOutOfPaperAfterItsTenPages) {
     std::string dialogs = Dialogs(run.out);
     EXPECT_TRUE(Has(dialogs, "Out of Paper")) << run.out;
     EXPECT_FALSE(Has(dialogs, kCaption)) << dialogs;
-    // One START a page and one for the empty feeder, one CANCEL for the batch.
+    // One START a page and one for the empty feeder, one CANCEL for the batch;
+    // the device is closed and the connection ended with the dialog.
     std::string requests = logged.Requests();
     logged.Stop();
     size_t from = requests.find("7 ");
     ASSERT_NE(from, std::string::npos) << requests;
-    EXPECT_EQ(requests.substr(from), "7 6 7 6 7 6 7 6 7 6 7 6 7 6 7 6 7 6 7 6 7 8 ") << requests;
+    EXPECT_EQ(requests.substr(from), "7 6 7 6 7 6 7 6 7 6 7 6 7 6 7 6 7 6 7 6 7 8 3 10 ") << requests;
 }
 
 TEST_F(PagesThroughHost, ForcedDeviceStatusesFailThePageWithTheirCause) {
@@ -110,15 +111,16 @@ TEST_F(PagesThroughHost, StopInTheMiddleOfASlowPageCancelsIt) {
     ASSERT_EQ(run.pages.size(), 1u) << run.out;
     EXPECT_EQ(Dialogs(run.out), "");
     // Stop cancels the page at once (START, GET_PARAMETERS, CANCEL); the single
-    // page after it is cancelled at the end of its run.
+    // page after it is cancelled at the end of its run, and the device closed
+    // with the dialog.
     std::string requests = logged.Requests();
     logged.Stop();
     size_t stop = requests.find("7 6 8 ");
     ASSERT_NE(stop, std::string::npos) << requests;
     std::string after = requests.substr(stop + 6);
     EXPECT_EQ(std::count(requests.begin(), requests.end(), '8'), 2) << requests;
-    ASSERT_GE(after.size(), 6u) << requests;
-    EXPECT_EQ(after.substr(after.size() - 6), "7 6 8 ") << requests;
+    ASSERT_GE(after.size(), 11u) << requests;
+    EXPECT_EQ(after.substr(after.size() - 11), "7 6 8 3 10 ") << requests;
 }
 
 TEST_F(PagesThroughHost, SetupOptionsListsTheServersChoicesAndKeepsWhatIsPicked) {

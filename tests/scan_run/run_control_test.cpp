@@ -464,6 +464,23 @@ TEST_F(RunControl, TheCaptionFollowsTheRunAndSumsItUp) {
     EXPECT_EQ(Close(), 0);
 }
 
+// Each dialog opens the scanner for its first page and lets it go when it closes,
+// so no device stays held between sessions and every opening has its closing.
+TEST_F(RunControl, TheScannerIsClosedWithItsDialog) {
+    for (int session = 1; session <= 2; ++session) {
+        SCOPED_TRACE(session);
+        HWND dialog = Start("Review=OFF\r\nAutoName=OFF\r\nFileName=S" + std::to_string(session) + "\r\n");
+        ASSERT_NE(dialog, nullptr);
+        QueuePage(kStatusPage, std::string(64, 'a'));
+        PressScan(dialog);
+        EXPECT_EQ(driver_.CountCalls(kOrdOpenScanner), session);
+        EXPECT_EQ(driver_.CountCalls(kOrdCloseScanner), session - 1);  // open while the dialog is
+        EXPECT_EQ(Close(), 0);
+        EXPECT_EQ(driver_.CountCalls(kOrdCloseScanner), session) << driver_.CallSequence();
+        EXPECT_GT(CallIndex(kOrdCloseScanner, session - 1), CallIndex(kOrdReleasePage, session - 1));
+    }
+}
+
 // A driver that passes over blank sheets says how many; the summary names them.
 TEST_F(RunControl, TheSummaryCountsTheBlankSheetsTheDriverLeftOut) {
     HMODULE vscan = LoadLibraryA("vscan.dll");
