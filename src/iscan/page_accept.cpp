@@ -8,6 +8,7 @@
 #include "iscan/page_files.h"
 #include "iscan/scan_state.h"
 #include "dialogs/auto_name.h"
+#include "dialogs/failure_report.h"
 #include "dialogs/file_dialogs.h"
 #include "naming/format_settings.h"
 #include "naming/name_template.h"
@@ -117,7 +118,11 @@ int AcceptPage(RasterPage& page) {
     if (hasPage) g_fate = PageFate::Written;
     if (s.Multipage) st.CountingPages = true;
     if (st.CountingPages) ++g_pageCounter;
-    if (s.AcceptProcSet && !RunAcceptProc(st.TargetFileName, g_pageCounter)) return Fail(kErrorCustomProc);
+    Failure why;
+    if (s.AcceptProcSet && !RunAcceptProc(st.TargetFileName, g_pageCounter, why)) {
+        ReportFailure(why);
+        return Fail(kErrorCustomProc);
+    }
     page.DataSize = 0;
     ClearPageFileList();
     st.InView = false;
@@ -145,7 +150,11 @@ int RejectPage(RasterPage& page) {
     page.DataSize = 0;
     ClearPageFileList();
     CurrentScanRun().InView = false;
-    if (Settings().RejectProcSet && !RunRejectProc()) return Fail(kErrorCustomProc);
+    Failure why;
+    if (Settings().RejectProcSet && !RunRejectProc(why)) {
+        ReportFailure(why);
+        return Fail(kErrorCustomProc);
+    }
     if (page.Kind == kPageModuleFile && page.Data) {
         // A name cut short would name another file.
         char name[130];

@@ -6,6 +6,7 @@
 
 #include "abi/driver_status.h"
 #include "abi/module_control_ids.h"
+#include "dialogs/failure_report.h"
 #include "dialogs/format_combos.h"
 #include "dialogs/status_dialogs.h"
 #include "documents/block_file.h"
@@ -183,8 +184,12 @@ int RequestPage(int32_t first, RasterPage* page, bool* lost) {
     run.PageHeld = true;
     int status = DriverTable().PreparePage(g_parameters, kDriverParameterCount);
     if (status != kStatusPage) return status;
-    // A refusal is no page: nothing is accepted for it.
-    if (s.ScanProcSet && !RunScanProc(g_parameters)) return kStatusNoPage;
+    // A refusal is no page: nothing is accepted for it, and the page fails nothing.
+    Failure why;
+    if (s.ScanProcSet && !RunScanProc(g_parameters, why)) {
+        ReportFailure(why);
+        return kStatusNoPage;
+    }
     status = DriverTable().ScanPage(&g_workPage, g_parameters, first);
     if (status == kStatusBlock) {
         if (!OpenBlockFile(g_workPage, run.TempFileName, g_blockFileName)) return AbandonBlocks(lost);

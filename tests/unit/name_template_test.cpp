@@ -495,7 +495,9 @@ TEST_F(AutoNaming, ALoadDuringARunReadsTheRunsLastName) {
     char out[129] = "";
     ASSERT_EQ(NextAutoName(1, out), 1);
     ASSERT_EQ(NextAutoName(1, out), 1);
-    ASSERT_EQ(LoadScanSettings(&s, ini_.c_str()), 1);
+    FailureList resets;
+    ASSERT_EQ(LoadScanSettings(&s, ini_.c_str(), resets), 1);
+    EXPECT_EQ(resets.count, 0);
     EXPECT_STREQ(s.FileName, "scan0006");
     EXPECT_STREQ(s.TemplateValues, "0006");
     EXPECT_EQ(Ini("FileName"), "scan0006");
