@@ -29,3 +29,12 @@ void ReportFailure(const Failure& why, int32_t lastError) {
 void ReportFailures(const FailureList& failures) {
     for (int i = 0; i < failures.count; ++i) ReportFailure(failures.items[i]);
 }
+
+void PageFailures::Report(const Failure& why, int32_t lastError) {
+    if (keep_ && !kept_) {
+        kept_ = why;
+        SetLastErrorTo(lastError);
+        return;
+    }
+    ReportFailure(why, lastError);
+}

@@ -18,3 +18,18 @@ void FormatFailure(char (&out)[kMessageBytes], const Failure& why);
 void ReportFailure(const Failure& why, int32_t lastError = kLastErrorKept);
 // Each of the list, in order.
 void ReportFailures(const FailureList& failures);
+
+// The failures of one scan page: told as they come, or, for a batch, the one that
+// fails the page kept for the box that stops the run and tells it with where the
+// run stopped. LastError is set either way.
+class PageFailures {
+public:
+    explicit PageFailures(bool keep) : keep_(keep) {}
+    void Report(const Failure& why, int32_t lastError);
+    // What was kept; no failure when nothing was.
+    const Failure& Kept() const { return kept_; }
+
+private:
+    bool keep_;
+    Failure kept_;
+};

@@ -8,7 +8,6 @@ HINSTANCE g_stringInstance;
 HWND g_owner;
 TextRef g_caption = StringId(IDS_MESSAGE_CAPTION);
 HWND g_scanDialog;
-HeldError* g_held;
 
 // Loaded texts stay valid until eight further loads.
 char g_ring[8][kMessageBytes];
@@ -70,22 +69,6 @@ void FormatMessageText(char* out, TextRef format, va_list args) {
     CopyTextN(out, kMessageBytes, wide);
 }
 
-HeldError::HeldError(bool hold) : previous_(g_held), active_(hold) {
-    if (active_) g_held = this;
-}
-
-HeldError::~HeldError() {
-    if (!active_) return;
-    g_held = previous_;
-    if (held_) ShowError("%s", text_);
-}
-
-void HeldError::Keep(const char* text, DWORD error) {
-    CopyText(text_, text);
-    error_ = error;
-    held_ = true;
-}
-
 void FormatText(char (&out)[kMessageBytes], TextRef format, ...) {
     va_list args;
     va_start(args, format);
@@ -94,16 +77,8 @@ void FormatText(char (&out)[kMessageBytes], TextRef format, ...) {
 }
 
 void ShowError(TextRef message, ...) {
-    DWORD error = GetLastError();
     va_list args;
     va_start(args, message);
-    if (g_held && !g_held->Held()) {
-        char text[kMessageBytes];
-        FormatMessageText(text, message, args);
-        va_end(args);
-        g_held->Keep(text, error);
-        return;
-    }
     HWND owner = IsWindow(g_scanDialog) ? g_scanDialog : MessageOwner();
     ShowBox(message, args, owner, IDS_ERROR, MB_TASKMODAL | MB_ICONHAND | MB_OK);
     va_end(args);

@@ -26,30 +26,6 @@ void FormatMessageText(char* out, TextRef format, va_list args);
 void FormatText(char (&out)[kMessageBytes], TextRef format, ...);
 
 void ShowError(TextRef message, ...);
-
-// While one lives, the first error box is kept back, so that its owner can tell
-// it in one box with what followed; a kept text nobody took is shown at the end.
-class HeldError {
-public:
-    explicit HeldError(bool hold);
-    ~HeldError();
-    HeldError(const HeldError&) = delete;
-    HeldError& operator=(const HeldError&) = delete;
-    bool Held() const { return held_; }
-    const char* Text() const { return text_; }
-    // The thread's last error when the box was asked for.
-    DWORD Error() const { return error_; }
-    // The owner tells the text itself.
-    void Take() { held_ = false; }
-    void Keep(const char* text, DWORD error);
-
-private:
-    HeldError* previous_;
-    bool active_;
-    bool held_ = false;
-    char text_[kMessageBytes] = "";
-    DWORD error_ = 0;
-};
 void ShowWarning(TextRef message, ...);
 // A question with Yes and No; true for Yes.
 bool AskYesNo(HWND owner, TextRef message, ...);

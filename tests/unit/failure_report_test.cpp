@@ -151,4 +151,31 @@ TEST(Failure, TakesTheSystemErrorWhereItIsFound) {
     EXPECT_EQ(none.text, 0u);
 }
 
+// A batch keeps the failure of its page for the box that stops the run; without
+// one, or for anything after it, the box comes at once.
+TEST_F(Reporter, APageFailureIsKeptForTheBatchOrToldAtOnce) {
+    Failure full = MakeFailure(FailureCode::CannotWrite, IDS_RASTER_DATA_FAILED);
+    Failure name = MakeFailure(FailureCode::NoTempName, IDS_NO_TEMP_NAME);
+    DialogAnswerer boxes;
+    {
+        PageFailures batch(true);
+        SetLastErrorCode(kErrorNaming);
+        batch.Report(full, kErrorSave);
+        EXPECT_EQ(boxes.Count(), 0u);
+        EXPECT_EQ(LastError(), kErrorSave);
+        EXPECT_EQ(static_cast<int>(batch.Kept().code), static_cast<int>(FailureCode::CannotWrite));
+        boxes.ExpectBox("Mivora Scan", "Could not get temporary filename.", IDOK);
+        batch.Report(name, kLastErrorKept);
+        EXPECT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(batch.Kept().text, static_cast<unsigned>(IDS_RASTER_DATA_FAILED));
+    }
+    PageFailures single(false);
+    EXPECT_FALSE(single.Kept());
+    boxes.ExpectBox("Mivora Scan", "Could not write raster data.", IDOK);
+    single.Report(full, kErrorSave);
+    EXPECT_EQ(boxes.Count(), 2u);
+    EXPECT_FALSE(single.Kept());
+    EXPECT_EQ(boxes.Pending(), 0u);
+}
+
 }  // namespace
