@@ -1,8 +1,8 @@
 #include "failure_report.h"
 
+#include "dialogs/message_boxes.h"
 #include "service/service_state.h"
 #include "support/log.h"
-#include "support/messages.h"
 
 namespace {
 // A program that did not start is told in a box and written to the log as well.

@@ -9,6 +9,7 @@
 #include "naming/format_settings.h"
 #include "dialogs/failure_report.h"
 #include "dialogs/format_combos.h"
+#include "dialogs/message_boxes.h"
 #include "documents/document_page.h"
 #include "settings/format_list.h"
 #include "settings/settings.h"

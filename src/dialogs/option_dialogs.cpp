@@ -5,6 +5,7 @@
 
 #include "abi/module_control_ids.h"
 #include "dialogs/failure_report.h"
+#include "dialogs/message_boxes.h"
 #include "naming/name_template.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"

@@ -6,6 +6,7 @@
 #include "dialogs/auto_name.h"
 #include "dialogs/failure_report.h"
 #include "dialogs/file_dialogs.h"
+#include "dialogs/message_boxes.h"
 #include "documents/deskew_page.h"
 #include "documents/multipage_document.h"
 #include "documents/page_save.h"

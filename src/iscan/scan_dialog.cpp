@@ -5,6 +5,7 @@
 #include "abi/module_control_ids.h"
 #include "abi/scan_parameter_ids.h"
 #include "dialogs/failure_report.h"
+#include "dialogs/message_boxes.h"
 #include "dialogs/option_dialogs.h"
 #include "driver/raster_type.h"
 #include "driver/scan_driver.h"

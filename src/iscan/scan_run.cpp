@@ -4,6 +4,7 @@
 
 #include "abi/driver_status.h"
 #include "dialogs/failure_report.h"
+#include "dialogs/message_boxes.h"
 #include "documents/multipage_document.h"
 #include "driver/scan_driver.h"
 #include "iscan/document_assembly.h"

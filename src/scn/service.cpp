@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dialogs/failure_report.h"
+#include "dialogs/message_boxes.h"
 #include "driver/scan_driver.h"
 #include "host/host_suite.h"
 #include "documents/hand_over.h"

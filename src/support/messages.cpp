@@ -15,15 +15,6 @@ unsigned g_ringIndex;
 
 // wvsprintf writes up to 1024 characters and takes no size.
 constexpr size_t kWvsprintfBytes = 1025;
-
-int ShowBox(TextRef message, va_list args, HWND owner, unsigned emptyCaption, UINT flags) {
-    char text[kMessageBytes];
-    FormatMessageText(text, message, args);
-    char caption[kMessageBytes];
-    CopyText(caption, ResolveText(g_caption));
-    if (!caption[0]) CopyText(caption, LoadMessageString(emptyCaption));
-    return MessageBoxA(owner, text, caption, flags);
-}
 }  // namespace
 
 void SetMessageContext(HINSTANCE instance, HWND owner, TextRef caption) {
@@ -39,6 +30,8 @@ HINSTANCE MessageInstance() {
     }
     return g_stringInstance;
 }
+
+TextRef MessageCaption() { return g_caption; }
 
 HWND MessageOwner() {
     if (!g_owner) g_owner = GetActiveWindow();
@@ -73,30 +66,6 @@ void FormatText(char (&out)[kMessageBytes], TextRef format, ...) {
     va_list args;
     va_start(args, format);
     FormatMessageText(out, format, args);
-    va_end(args);
-}
-
-void ShowError(TextRef message, ...) {
-    va_list args;
-    va_start(args, message);
-    HWND owner = IsWindow(g_scanDialog) ? g_scanDialog : MessageOwner();
-    ShowBox(message, args, owner, IDS_ERROR, MB_TASKMODAL | MB_ICONHAND | MB_OK);
-    va_end(args);
-}
-
-bool AskYesNo(HWND owner, TextRef message, ...) {
-    va_list args;
-    va_start(args, message);
-    int answer = ShowBox(message, args, owner ? owner : MessageOwner(), IDS_WARNING,
-                         MB_TASKMODAL | MB_ICONQUESTION | MB_YESNO);
-    va_end(args);
-    return answer == IDYES;
-}
-
-void ShowWarning(TextRef message, ...) {
-    va_list args;
-    va_start(args, message);
-    ShowBox(message, args, MessageOwner(), IDS_WARNING, MB_TASKMODAL | MB_ICONEXCLAMATION | MB_OK);
     va_end(args);
 }
 
