@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
     for (const auto& k : keys) WritePrivateProfileStringA(k[0], k[1], k[2], ini.c_str());
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());
     ScanSettings& s = Settings();
-    LoadScanSettings(&s, ini.c_str());
+    FailureList resets;  // the bench's own INI holds no value out of range
+    LoadScanSettings(&s, ini.c_str(), resets);
     DriverTable().LoadSettings(&s, s.ScannerType);
     s.CurrentRasterType = gray ? 2 : 1;
     s.CurrentRasterFormat = gray ? s.GrayscaleFormat : s.BilevelFormat;

@@ -69,7 +69,8 @@ double ModuleWrite(const std::string& full, std::vector<unsigned char>& data, ui
     // Each page is a new document, as under automatic naming.
     DeleteFileA(full.c_str());
     double start = Now();
-    if (!SaveRasterPage(&page, buffer, 0, format)) fprintf(stderr, "save failed\n");
+    Failure why;
+    if (!SaveRasterPage(&page, buffer, 0, format, why)) fprintf(stderr, "save failed\n");
     return Now() - start;
 }
 
@@ -161,12 +162,13 @@ int main(int argc, char** argv) {
         char name[129];
         snprintf(name, sizeof name, "%s", module.c_str());
         DeleteFileA(module.c_str());
+        Failure why;
         double t0 = Now();
-        OpenDocumentPage(&page, name, 0, kFormatTiffG4);
+        OpenDocumentPage(&page, name, 0, kFormatTiffG4, why);
         double t1 = Now();
-        WriteDocumentData(nullptr);
+        WriteDocumentData(nullptr, why);
         double t2 = Now();
-        CloseDocumentPage(nullptr, 0);
+        CloseDocumentPage(nullptr, why);
         double t3 = Now();
         open.push_back(t1 - t0);
         write.push_back(t2 - t1);

@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
     WritePrivateProfileStringA("Scan", "Review", "OFF", ini.c_str());
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());
     ScanSettings& s = Settings();
-    LoadScanSettings(&s, ini.c_str());
+    FailureList resets;  // the bench's own INI holds no value out of range
+    LoadScanSettings(&s, ini.c_str(), resets);
     DriverTable().LoadSettings(&s, s.ScannerType);
     s.CurrentRasterType = gray ? 2 : 1;
     s.CurrentRasterFormat = gray ? s.GrayscaleFormat : s.BilevelFormat;

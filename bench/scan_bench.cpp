@@ -175,7 +175,8 @@ int main(int argc, char** argv) {
     WritePrivateProfileStringA("Scan", "Review", "OFF", ini.c_str());
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());
     ScanSettings& s = Settings();
-    LoadScanSettings(&s, ini.c_str());
+    FailureList resets;  // the bench's own INI holds no value out of range
+    LoadScanSettings(&s, ini.c_str(), resets);
     DriverTable().LoadSettings(&s, s.ScannerType);
     s.CurrentRasterType = 1;
     s.CurrentRasterFormat = s.BilevelFormat;

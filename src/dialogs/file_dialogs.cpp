@@ -7,7 +7,10 @@
 #include <cstring>
 
 #include "naming/format_settings.h"
+#include "dialogs/failure_report.h"
 #include "dialogs/format_combos.h"
+#include "dialogs/message_boxes.h"
+#include "documents/document_page.h"
 #include "settings/format_list.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
@@ -120,9 +123,16 @@ int ShowSaveAsDialog(char* path, int force, int prompt) {
     return 1;
 }
 
-int AskForOtherName(char* path, int32_t* format) {
+int AskForOtherName(const RasterPage* page, char* path, int32_t* format) {
+    const int32_t inForce = Settings().CurrentRasterFormat;
     if (!ShowSaveAsDialog(path, 1, 1)) return 0;
-    *format = Settings().CurrentRasterFormat;
+    const int32_t picked = Settings().CurrentRasterFormat;
+    // When the format in force was to be written, a built-in type picked is the one
+    // written, if the page can take it; otherwise the one asked for.
+    if (!format || *format != inForce || picked == inForce || picked < kFormatCals) return 1;
+    Failure refused;
+    if (CheckRasterFormat(page, picked, refused)) *format = picked;
+    else ReportFailure(refused);
     return 1;
 }
 

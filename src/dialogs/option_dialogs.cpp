@@ -4,6 +4,8 @@
 #include <initializer_list>
 
 #include "abi/module_control_ids.h"
+#include "dialogs/failure_report.h"
+#include "dialogs/message_boxes.h"
 #include "naming/name_template.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
@@ -91,7 +93,9 @@ INT_PTR AcceptScanOptions(HWND dialog) {
     s.Mirror = Checked(dialog, IDC_MIRROR);
     s.Invert = Checked(dialog, IDC_INVERT);
     if (s.AutoName) {
-        if (!CheckNameAgainstTemplate(name, tmpl)) {
+        Failure mismatch;
+        if (!CheckNameAgainstTemplate(name, tmpl, mismatch)) {
+            ReportFailure(mismatch);
             HWND field = GetDlgItem(dialog, IDC_NAME_TEMPLATE);
             SetFocus(field);
             SendMessageA(field, EM_SETSEL, 0, -1);

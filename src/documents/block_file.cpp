@@ -8,15 +8,15 @@
 #include "support/messages.h"
 #include "support/string_ids.h"
 
-bool OpenBlockFile(const RasterPage& page, char* tempName, char* blockName) {
-    if (!CompleteWholePath(LoadMessageString(IDS_SCAN_TMP), tempName, 129, nullptr) ||
-        !CompleteWholePath(LoadMessageString(IDS_BLOCK_FILE_NAME), blockName, 129, nullptr))
+bool OpenBlockFile(const RasterPage& page, char* tempName, char* blockName, Failure& why) {
+    if (!CompleteWholePath(LoadMessageString(IDS_SCAN_TMP), tempName, 129, nullptr, why) ||
+        !CompleteWholePath(LoadMessageString(IDS_BLOCK_FILE_NAME), blockName, 129, nullptr, why))
         return false;
     DeleteIfThere(tempName);
     DeleteIfThere(blockName);
     if (PathExists(blockName)) {
-        ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), blockName);
+        why = MakeFailure(FailureCode::CannotOpen, IDS_CANNOT_OPEN_OUTPUT, blockName);
         return false;
     }
-    return OpenDocumentPage(&page, blockName, 0, kFormatPageDefault, nullptr) != 0;
+    return OpenDocumentPage(&page, blockName, 0, kFormatPageDefault, why) != 0;
 }

@@ -7,7 +7,6 @@
 #include "support/copy_text.h"
 #include "support/file_ops.h"
 #include "support/log.h"
-#include "support/messages.h"
 #include "support/string_ids.h"
 #include "support/wait_cursor.h"
 
@@ -32,37 +31,39 @@ void SpecificationOfTarget(const char* target, FileSpecification* fileSpec) {
     FLR_SplitPath(target, fileSpec->Directory, fileSpec->Name);
 }
 
-void DeskewPage(const char* target, int32_t format) {
+bool DeskewPage(const char* target, int32_t format, Failure& why) {
     WaitCursor cursor;
     FileSpecification page, deskewed, aside;
     SpecificationOfTarget(target, &page);
     char copy[129], original[129];
-    if (!FreeNameBeside(page, copy)) return;
+    // A page that cannot be deskewed stays as scanned, which needs no word to the user.
+    if (!FreeNameBeside(page, copy)) return true;
     SpecificationOf(copy, &deskewed);
     if (PIL_AutoDeskewFile(&page, &deskewed, format) != 0) {
         DeleteIfThere(copy);
-        return;
+        return true;
     }
     if (!FreeNameBeside(page, original)) {
         FLR_DeleteFile(&deskewed);
-        return;
+        return true;
     }
     SpecificationOf(original, &aside);
     if (FLR_Rename(&page, &aside) != 0) {
         WriteLogLine(kLogError, StringId(IDS_RENAME_PATH), target, original);
         FLR_DeleteFile(&deskewed);
-        return;
+        return true;
     }
     if (FLR_Rename(&deskewed, &page) != 0) {
         WriteLogLine(kLogError, StringId(IDS_RENAME_PATH), copy, target);
         if (FLR_Rename(&aside, &page) != 0) {
             // The page as scanned is still whole, under the name it stepped aside to.
             WriteLogLine(kLogError, StringId(IDS_RENAME_PATH), original, target);
-            ShowError(StringId(IDS_PAGE_KEPT_ASIDE), target, original);
-            return;
+            why = MakeFailure(FailureCode::KeptAside, IDS_PAGE_KEPT_ASIDE, target, original);
+            return false;
         }
         FLR_DeleteFile(&deskewed);
-        return;
+        return true;
     }
     if (FLR_DeleteFile(&aside) != 0) WriteLogLine(kLogError, "The page as scanned stays in %s.", original);
+    return true;
 }

@@ -11,7 +11,6 @@
 #include "settings/settings.h"
 #include "support/copy_text.h"
 #include "support/file_ops.h"
-#include "support/messages.h"
 #include "support/path_text.h"
 #include "support/string_ids.h"
 #include "support/wait_cursor.h"
@@ -33,9 +32,11 @@ void Abandon() {
     if (!d.appending) RemoveFile(d.writeName);
 }
 
-void Tell(RasterFault fault) {
-    if (fault == IDS_SEEK_FAILED) ShowError(StringId(fault), g_page.fileName);
-    else if (fault != kRasterUntold) ShowError(StringId(fault));
+// Why the writer failed; the thread's last error is still the failed call's.
+Failure FaultOf(RasterFault fault) {
+    if (fault == IDS_SEEK_FAILED) return MakeFailure(FailureCode::CannotSeek, fault, g_page.fileName);
+    if (fault == kRasterUntold) return MakeFailure(FailureCode::Untold);
+    return MakeFailure(FailureCode::CannotWrite, fault);
 }
 
 // The document's full name from path; the page is written under it unless replacing.
@@ -46,27 +47,24 @@ void SetWriteNames(const char* path) {
 }
 }  // namespace
 
-int CheckRasterFormat(const RasterPage* page, int32_t format) {
+int CheckRasterFormat(const RasterPage* page, int32_t format, Failure& why) {
     if (format == kFormatPageDefault) return 1;
-    if (format < 1000) {
-        ShowError(StringId(IDS_EXTERNAL_FORMAT));
-        return 0;
-    }
-    if (page && page->BitLayout == kLayoutGray && format != kFormatTiffGray) {
-        ShowError(StringId(IDS_GRAY_FORMAT));
-        return 0;
-    }
+    if (format < 1000) return FailWith(why, MakeFailure(FailureCode::Refused, IDS_EXTERNAL_FORMAT));
+    if (page && page->BitLayout == kLayoutGray && format != kFormatTiffGray)
+        return FailWith(why, MakeFailure(FailureCode::Refused, IDS_GRAY_FORMAT));
     return 1;
 }
 
 bool DocumentPageOpen() { return RasterFileOpen(); }
 
-int OpenDocumentPage(const RasterPage* page, char* name, int multipage, int32_t format, ChooseOtherName choose) {
+int OpenDocumentPage(const RasterPage* page, char* name, int multipage, int32_t format, Failure& why,
+                     ChooseOtherName choose) {
     DocumentPage& d = g_page;
-    if (RasterFileOpen()) return 0;
+    // One page at a time: the caller's own state, nothing to tell a user.
+    if (RasterFileOpen()) return FailWith(why, MakeFailure(FailureCode::Untold));
     WaitCursor cursor;
     if (format == kFormatPageDefault) format = DefaultRasterFormat(page);
-    if (!CheckRasterFormat(page, format)) return 0;
+    if (!CheckRasterFormat(page, format, why)) return 0;
     RasterPage stored;
     if (page) stored = *page;
     else memset(&stored, 0, sizeof stored);
@@ -90,13 +88,9 @@ int OpenDocumentPage(const RasterPage* page, char* name, int multipage, int32_t 
     }
     if (exists && !multipage) {
         if (Settings().AutoName) {
-            int32_t before = Settings().CurrentRasterFormat, chosen = before;
-            if (!choose || !choose(path, &chosen)) return 0;
+            // The question may change the format too: to a type picked there that can hold the page.
+            if (!choose || !choose(page, path, &format)) return FailWith(why, MakeFailure(FailureCode::Declined));
             CopyTextN(name, 129, path);
-            // When the format in force was asked for, a built-in type picked in the dialog is
-            // the one written; otherwise the one asked for.
-            if (format == before && chosen != before && chosen >= kFormatCals && CheckRasterFormat(page, chosen))
-                format = chosen;
             SetWriteNames(path);
         }
         // The old file is replaced only once the new one is complete.
@@ -104,65 +98,63 @@ int OpenDocumentPage(const RasterPage* page, char* name, int multipage, int32_t 
         if (d.replacing) opened = StandInBeside(d.fileName, d.writeName) && OpenRasterTarget(d.writeName, RasterOpen::Create);
         else opened = OpenRasterTarget(d.fileName, RasterOpen::Create);
     }
-    if (!opened) {
-        ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), d.fileName);
-        return 0;
-    }
+    if (!opened) return FailWith(why, MakeFailure(FailureCode::CannotOpen, IDS_CANNOT_OPEN_OUTPUT, d.fileName));
     if (!StartRasterPage(stored, format)) {
+        why = MakeFailure(FailureCode::CannotSeek, IDS_SEEK_FAILED, d.fileName);
         // Closed at once, so the next open works; an existing document keeps its pages.
-        ShowError(StringId(IDS_SEEK_FAILED), d.fileName);
         CloseRasterTarget();
         if (!d.appending) RemoveFile(d.writeName);
         return 0;
     }
     if (RasterFault fault = WriteFirstHeader()) {
-        Tell(fault);
+        why = FaultOf(fault);
         Abandon();
         return 0;
     }
     return 1;
 }
 
-int WriteDocumentData(const RasterPage* page) {
-    if (!RasterFileOpen()) return 0;
+int WriteDocumentData(const RasterPage* page, Failure& why) {
+    if (!RasterFileOpen()) return FailWith(why, MakeFailure(FailureCode::Untold));
     WaitCursor cursor;
     if (WriteRasterData(page)) return 1;
-    ShowError(StringId(IDS_RASTER_DATA_FAILED));
+    why = MakeFailure(FailureCode::CannotWrite, IDS_RASTER_DATA_FAILED);
     Abandon();
     return 0;
 }
 
-int WriteDocumentBytes(const void* data, uint32_t bytes) {
-    if (!RasterFileOpen()) return 0;
+int WriteDocumentBytes(const void* data, uint32_t bytes, Failure& why) {
+    if (!RasterFileOpen()) return FailWith(why, MakeFailure(FailureCode::Untold));
     if (WriteRasterBytes(data, bytes)) return 1;
-    ShowError(StringId(IDS_RASTER_DATA_FAILED));
+    why = MakeFailure(FailureCode::CannotWrite, IDS_RASTER_DATA_FAILED);
     Abandon();
     return 0;
 }
 
-int CloseDocumentPage(const RasterPage* page, int erase) {
+int CloseDocumentPage(const RasterPage* page, Failure& why) {
     DocumentPage& d = g_page;
-    if (!RasterFileOpen()) return 0;
+    if (!RasterFileOpen()) return FailWith(why, MakeFailure(FailureCode::Untold));
     WaitCursor cursor;
     if (page) {
         if (RasterFault fault = FinishRasterPage(*page)) {
-            Tell(fault);
+            why = FaultOf(fault);
             Abandon();
             return 0;
         }
     }
-    if (erase) {
-        Abandon();
-        return 1;
-    }
     if (!CloseRasterTarget()) {
-        ShowError(StringId(IDS_RASTER_DATA_FAILED));
+        why = MakeFailure(FailureCode::CannotWrite, IDS_RASTER_DATA_FAILED);
         if (!d.appending) RemoveFile(d.writeName);
         return 0;
     }
-    if (d.replacing && !SwapIn(d.writeName, d.fileName)) {
-        ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), d.fileName);
-        return 0;
-    }
+    if (d.replacing && !SwapIn(d.writeName, d.fileName))
+        return FailWith(why, MakeFailure(FailureCode::CannotOpen, IDS_CANNOT_OPEN_OUTPUT, d.fileName));
+    return 1;
+}
+
+int DropDocumentPage() {
+    if (!RasterFileOpen()) return 0;
+    WaitCursor cursor;
+    Abandon();
     return 1;
 }

@@ -14,13 +14,13 @@
 #include "support/log.h"
 #include "support/path_text.h"
 
-bool NameWorkFile(const char* savePath, GatheredDocument* document) {
+bool NameWorkFile(const char* savePath, GatheredDocument* document, Failure& why) {
     // Every name the run forms in SavePath must fit, the work file's first.
     char work[2 * kPathBytes];
     CopyText(work, savePath);
     AppendText(work, "\\mpscan.tmp");
     document->InWorkFile = false;
-    return CompleteWholePath(work, document->WorkFile, nullptr) != 0;
+    return CompleteWholePath(work, document->WorkFile, nullptr, why) != 0;
 }
 
 bool SetAsideWorkFile(const GatheredDocument& document) {

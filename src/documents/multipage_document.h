@@ -2,13 +2,15 @@
 // and placed under its target when its last page is in.
 #pragma once
 
+#include "support/failure.h"
+
 struct GatheredDocument {
     char WorkFile[129];  // SavePath with "mpscan.tmp"
     bool InWorkFile;     // the pages gathered so far lie in the work file
 };
 
-// The work file's name in savePath; false when it does not fit.
-bool NameWorkFile(const char* savePath, GatheredDocument* document);
+// The work file's name in savePath; false (why) when it does not fit.
+bool NameWorkFile(const char* savePath, GatheredDocument* document, Failure& why);
 // A document left in the work file by a placement that failed is kept aside;
 // true when the work file is free.
 bool SetAsideWorkFile(const GatheredDocument& document);

@@ -43,48 +43,47 @@ void StoreFinalName(RasterPage* page, const char* path) {
 
 // A page file the module wrote in the page's default format, written again
 // under name in the requested one: the data stays, the header changes.
-int RewrapPageFile(RasterPage* page, const char* source, char* name, int multipage, int32_t format,
+Failure ReadFailed(const char* path) { return MakeFailure(FailureCode::CannotRead, IDS_READ_FAILED_NAMED, path); }
+
+int RewrapPageFile(RasterPage* page, const char* source, char* name, int multipage, int32_t format, Failure& why,
                    ChooseOtherName choose) {
     FileHandle in(CreateFileA(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!in.Ok()) {
-        ShowError(StringId(IDS_READ_FAILED_NAMED), source);
-        return 0;
-    }
+    if (!in.Ok()) return FailWith(why, ReadFailed(source));
     uint32_t skip = HeaderBytes(DefaultRasterFormat(page));
     LARGE_INTEGER size{};
     // The page file goes once rewritten: without its size nothing is rewritten or deleted.
-    if (!GetFileSizeEx(in.Get(), &size) || size.QuadPart <= skip || size.QuadPart - skip > 0xFFFFFFFFLL) {
-        ShowError(StringId(IDS_READ_FAILED_NAMED), source);
-        return 0;
-    }
+    if (!GetFileSizeEx(in.Get(), &size) || size.QuadPart <= skip || size.QuadPart - skip > 0xFFFFFFFFLL)
+        return FailWith(why, ReadFailed(source));
     RasterPage stored = *page;
     // The file holds the data in file order already.
     if (stored.BitLayout == kLayoutBilevelReversed) stored.BitLayout = kLayoutBilevel;
     stored.DataSize = static_cast<uint32_t>(size.QuadPart - skip);
     LARGE_INTEGER at;
     at.QuadPart = skip;
-    if (!SetFilePointerEx(in.Get(), at, nullptr, FILE_BEGIN) || !OpenDocumentPage(&stored, name, multipage, format, choose))
-        return 0;
+    if (!SetFilePointerEx(in.Get(), at, nullptr, FILE_BEGIN)) return FailWith(why, MakeFailure(FailureCode::Untold));
+    if (!OpenDocumentPage(&stored, name, multipage, format, why, choose)) return 0;
     static uint8_t piece[kPiece];
     for (uint32_t done = 0; done < stored.DataSize;) {
         DWORD want = stored.DataSize - done < kPiece ? stored.DataSize - done : kPiece, got = 0;
         if (!ReadFile(in.Get(), piece, want, &got, nullptr) || got != want) {
-            ShowError(StringId(IDS_READ_FAILED_NAMED), source);
-            CloseDocumentPage(nullptr, 1);
+            why = ReadFailed(source);
+            DropDocumentPage();
             return 0;
         }
-        if (!WriteDocumentBytes(piece, got)) return 0;
+        if (!WriteDocumentBytes(piece, got, why)) return 0;
         done += got;
     }
     // Closed before the page file goes: an open file cannot be deleted.
     in.Close();
-    if (!CloseDocumentPage(nullptr, 0)) return 0;
+    if (!CloseDocumentPage(nullptr, why)) return 0;
     RemoveFile(source);
     char full[kPathBytes];
     CompleteFilePath(name, full, Settings().CurrentSaveExt);
     StoreFinalName(page, full);
     return 1;
 }
+
+Failure CannotOpen(const char* path) { return MakeFailure(FailureCode::CannotOpen, IDS_CANNOT_OPEN_OUTPUT, path); }
 
 // Moves the page file onto path, which may exist: the old file goes only when the new one is there.
 bool PutPageFileAt(const char* pageFile, const char* path) {
@@ -118,31 +117,29 @@ void KeepPageFile(const RasterPage* page, const char* work, const char* what) {
 
 const char* PageKeptApart() { return g_keptApart; }
 
-int SaveRasterPage(RasterPage* page, char* name, int multipage, int32_t format, ChooseOtherName choose) {
+int SaveRasterPage(RasterPage* page, char* name, int multipage, int32_t format, Failure& why, ChooseOtherName choose) {
     g_keptApart[0] = '\0';
     if (format == kFormatPageDefault) format = DefaultRasterFormat(page);
-    if (!Settings().ImageIgnore && format < 1000) return SaveInExternalFormat(page, name, multipage, format, choose);
-    return SaveInBuiltInFormat(page, name, multipage, format, choose);
+    if (!Settings().ImageIgnore && format < 1000)
+        return SaveInExternalFormat(page, name, multipage, format, why, choose);
+    return SaveInBuiltInFormat(page, name, multipage, format, why, choose);
 }
 
 int SaveReplacing(RasterPage* page, const char* target, const char* folder, int multipage, int32_t format,
-                  ChooseOtherName choose) {
+                  Failure& why, ChooseOtherName choose) {
     char standIn[kPathBytes];
-    if (!FreeNameIn(folder, "TMP", standIn)) {
-        ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), target);
-        return 0;
-    }
-    if (!SaveRasterPage(page, standIn, multipage, format, choose)) return 0;
+    if (!FreeNameIn(folder, "TMP", standIn)) return FailWith(why, CannotOpen(target));
+    if (!SaveRasterPage(page, standIn, multipage, format, why, choose)) return 0;
     if (SwapIn(standIn, target)) {
         if (page->Kind != kPageInMemory && page->Data && _stricmp(static_cast<char*>(page->Data), standIn) == 0)
             CopyTextN(static_cast<char*>(page->Data), 129, target);
         return 1;
     }
-    ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), target);
-    return 0;
+    return FailWith(why, CannotOpen(target));
 }
 
-int SaveInBuiltInFormat(RasterPage* page, char* name, int multipage, int32_t format, ChooseOtherName choose) {
+int SaveInBuiltInFormat(RasterPage* page, char* name, int multipage, int32_t format, Failure& why,
+                        ChooseOtherName choose) {
     WaitCursor cursor;
     if (format == kFormatPageDefault) format = DefaultRasterFormat(page);
     switch (page->Kind) {
@@ -150,51 +147,45 @@ int SaveInBuiltInFormat(RasterPage* page, char* name, int multipage, int32_t for
             // A page without lines or columns, or grayscale data that is not its lines, is no page.
             if (!page->Width || !page->Height ||
                 (page->BitLayout == kLayoutGray &&
-                 static_cast<uint64_t>(page->Width) * page->Height != page->DataSize)) {
-                ShowError(StringId(IDS_INVALID_FORMAT));
-                return 0;
-            }
-            if (!OpenDocumentPage(page, name, multipage, format, choose)) return 0;
-            if (!WriteDocumentData(nullptr)) return 0;  // the writer has already let the file go
-            return CloseDocumentPage(nullptr, 0);
+                 static_cast<uint64_t>(page->Width) * page->Height != page->DataSize))
+                return FailWith(why, MakeFailure(FailureCode::Refused, IDS_INVALID_FORMAT));
+            if (!OpenDocumentPage(page, name, multipage, format, why, choose)) return 0;
+            if (!WriteDocumentData(nullptr, why)) return 0;  // the writer has already let the file go
+            return CloseDocumentPage(nullptr, why);
         case kPageModuleFile:
         case kPageDriverFile:
-            return PlacePageFile(page, name, multipage, format, choose);
+            return PlacePageFile(page, name, multipage, format, why, choose);
         default:
             return 1;
     }
 }
 
-int PlacePageFile(RasterPage* page, char* name, int multipage, int32_t format, ChooseOtherName choose) {
+int PlacePageFile(RasterPage* page, char* name, int multipage, int32_t format, Failure& why, ChooseOtherName choose) {
     int32_t requested = format == kFormatPageDefault ? DefaultRasterFormat(page) : format;
-    if (!CheckRasterFormat(page, requested)) return 0;
+    if (!CheckRasterFormat(page, requested, why)) return 0;
     char pageFile[kPathBytes];
-    if (!ReadPageFileName(page, pageFile)) return 0;
+    if (!ReadPageFileName(page, pageFile, why)) return 0;
     if (!PathExists(pageFile)) {
         char missing[130];
         CopyText(missing, pageFile);
         FileExists(missing, 0);
-        ShowError(StringId(IDS_READ_FAILED_NAMED), missing);
-        return 0;
+        return FailWith(why, ReadFailed(missing));
     }
     // A file the module wrote is in the page's default format; so that its name
     // never hides another format, it is written again in the one requested.
     if (!multipage && page->Kind == kPageModuleFile && requested != DefaultRasterFormat(page) && requested >= 1000)
-        return RewrapPageFile(page, pageFile, name, multipage, requested, choose);
+        return RewrapPageFile(page, pageFile, name, multipage, requested, why, choose);
 
     char path[kPathBytes];
     CompleteFilePath(name, path, Settings().CurrentSaveExt);
-    if (multipage) return AppendToMultipageFile(pageFile, path);
+    if (multipage) return AppendToMultipageFile(pageFile, path) ? 1 : FailWith(why, MakeFailure(FailureCode::Untold));
     if (PathExists(path) && Settings().AutoName) {
-        int32_t picked = Settings().CurrentRasterFormat;
-        if (!choose || !choose(path, &picked)) return 0;
+        // The file is placed as it lies, whatever type is picked.
+        if (!choose || !choose(page, path, nullptr)) return FailWith(why, MakeFailure(FailureCode::Declined));
         CopyTextN(name, 129, path);
     }
     if (PathExists(path)) {
-        if (!PutPageFileAt(pageFile, path)) {
-            ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), path);
-            return 0;
-        }
+        if (!PutPageFileAt(pageFile, path)) return FailWith(why, CannotOpen(path));
         StoreFinalName(page, path);
         return 1;
     }
@@ -203,36 +194,36 @@ int PlacePageFile(RasterPage* page, char* name, int multipage, int32_t format, C
         return 1;
     }
     if (CopyFileData(pageFile, path)) return 1;
-    ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), path);
-    return 0;
+    return FailWith(why, CannotOpen(path));
 }
 
-int SaveInExternalFormat(RasterPage* page, char* name, int multipage, int32_t format, ChooseOtherName choose) {
+int SaveInExternalFormat(RasterPage* page, char* name, int multipage, int32_t format, Failure& why,
+                         ChooseOtherName choose) {
     WaitCursor cursor;
     const ScanSettings& s = Settings();
     char work[kPathBytes];
     if (!multipage) {
         CompleteFilePath(name, work, s.CurrentSaveExt);
-        if (!SaveInBuiltInFormat(page, work, 0, kFormatPageDefault, choose)) return 0;
+        if (!SaveInBuiltInFormat(page, work, 0, kFormatPageDefault, why, choose)) return 0;
         if (ConvertToExternalFormat(work, format, s.RasterRotation, s.Mirror, s.Invert)) return 1;
+        // Logged where the page is kept.
+        why = MakeFailure(FailureCode::Untold);
         KeepPageFile(page, work, "Conversion");
         return 0;
     }
     bool ownWorkFile = page->Kind == kPageInMemory;
     if (ownWorkFile) {
         CopyText(work, s.SavePath);
-        if (!MakeTempFileName(work, "TMP")) {
-            ShowError(StringId(IDS_NO_TEMP_NAME));
-            return 0;
-        }
-        if (!SaveInBuiltInFormat(page, work, 1, kFormatPageDefault, choose)) return 0;
-    } else if (!ReadPageFileName(page, work)) {
+        if (!MakeTempFileName(work, "TMP")) return FailWith(why, MakeFailure(FailureCode::NoTempName, IDS_NO_TEMP_NAME));
+        if (!SaveInBuiltInFormat(page, work, 1, kFormatPageDefault, why, choose)) return 0;
+    } else if (!ReadPageFileName(page, work, why)) {
         return 0;
     }
     char destination[kPathBytes];
     CompleteFilePath(name, destination, s.CurrentSaveExt);
     bool existed = PathExists(destination);
     if (!AppendToMultipageFile(work, destination)) {
+        why = MakeFailure(FailureCode::Untold);
         // What a failed append created holds no page: the page is in the work file.
         if (!existed && PathExists(destination)) RemoveFile(destination);
         // The document's owner tells where the page is, as for a page of a built-in format.
@@ -244,8 +235,8 @@ int SaveInExternalFormat(RasterPage* page, char* name, int multipage, int32_t fo
     return 1;
 }
 
-bool ReadPageFileName(const RasterPage* page, char (&out)[kPathBytes]) {
+bool ReadPageFileName(const RasterPage* page, char (&out)[kPathBytes], Failure& why) {
     if (CopyReadableText(out, page->Data)) return true;
-    ShowError(StringId(IDS_READ_FAILED_NAMED), out);
+    why = ReadFailed(out);
     return false;
 }

@@ -44,10 +44,10 @@ public:
     LoadedCustomModule& operator=(const LoadedCustomModule&) = delete;
 };
 
-// False when the library or its function is not there (logged and shown).
-bool OpenLibraryProc(char (&module)[kModuleBytes], const char* function) {
+// False when the library or its function is not there: logged, and why tells it.
+bool OpenLibraryProc(char (&module)[kModuleBytes], const char* function, Failure& why) {
     if (LoadCustomModule(module, sizeof module, function)) return true;
-    ShowError(StringId(IDS_COULD_NOT_LOAD_MODULE), module);
+    why = MakeFailure(FailureCode::NotLoaded, IDS_COULD_NOT_LOAD_MODULE, module);
     return false;
 }
 }  // namespace
@@ -80,14 +80,14 @@ void FreeCustomModule() {
     g_custom.Function = nullptr;
 }
 
-int32_t RunAcceptProc(const char* fileName, uint16_t count) {
+int32_t RunAcceptProc(const char* fileName, uint16_t count, Failure& why) {
     ScanSettings& s = Settings();
     if (!s.AcceptProcSet) return 1;
     char fullPath[kPathBytes];
     CompleteFilePath(fileName ? fileName : "", fullPath, s.CurrentSaveExt);
 
     if (NamesLibrary(s.AcceptProcModule)) {
-        if (!OpenLibraryProc(s.AcceptProcModule, s.AcceptProcFunction)) return 0;
+        if (!OpenLibraryProc(s.AcceptProcModule, s.AcceptProcFunction, why)) return 0;
         LoadedCustomModule release;
         return reinterpret_cast<AcceptFunction>(g_custom.Function)(fullPath, count);
     }
@@ -96,34 +96,34 @@ int32_t RunAcceptProc(const char* fileName, uint16_t count) {
     if (!QuoteCommandPath(path, sizeof path, fullPath, true) ||
         !FormatTableText(arguments, sizeof arguments, IDS_ACCEPT_ARGUMENTS, path, static_cast<unsigned>(count))) {
         FormatTableText(arguments, sizeof arguments, IDS_ACCEPT_ARGUMENTS, fullPath, static_cast<unsigned>(count));
-        return RefuseProgram(s.AcceptProcModule, sizeof s.AcceptProcModule, arguments);
+        return RefuseProgram(s.AcceptProcModule, sizeof s.AcceptProcModule, arguments, why);
     }
-    return RunProgram(s.AcceptProcModule, arguments, s.AcceptProcFunction);
+    return RunProgram(s.AcceptProcModule, arguments, s.AcceptProcFunction, why);
 }
 
-int32_t RunRejectProc() {
+int32_t RunRejectProc(Failure& why) {
     ScanSettings& s = Settings();
     if (!s.RejectProcSet) return 1;
     if (NamesLibrary(s.RejectProcModule)) {
-        if (!OpenLibraryProc(s.RejectProcModule, s.RejectProcFunction)) return 0;
+        if (!OpenLibraryProc(s.RejectProcModule, s.RejectProcFunction, why)) return 0;
         LoadedCustomModule release;
         return reinterpret_cast<RejectFunction>(g_custom.Function)();
     }
     char arguments[kCommandLineBytes];
     FormatTableText(arguments, sizeof arguments, IDS_REJECT_ARGUMENTS);
-    return RunProgram(s.RejectProcModule, arguments, s.RejectProcFunction);
+    return RunProgram(s.RejectProcModule, arguments, s.RejectProcFunction, why);
 }
 
-int32_t RunScanProc(void* request) {
+int32_t RunScanProc(void* request, Failure& why) {
     ScanSettings& s = Settings();
     if (!s.ScanProcSet) return 1;
     if (NamesLibrary(s.ScanProcModule)) {
-        if (!OpenLibraryProc(s.ScanProcModule, s.ScanProcFunction)) return 0;
+        if (!OpenLibraryProc(s.ScanProcModule, s.ScanProcFunction, why)) return 0;
         LoadedCustomModule release;
         return reinterpret_cast<ScanFunction>(g_custom.Function)(request);
     }
     char arguments[kCommandLineBytes];
     FormatTableText(arguments, sizeof arguments, IDS_SCAN_ARGUMENTS,
                     static_cast<unsigned long>(reinterpret_cast<uintptr_t>(request)));
-    return RunProgram(s.ScanProcModule, arguments, s.ScanProcFunction);
+    return RunProgram(s.ScanProcModule, arguments, s.ScanProcFunction, why);
 }

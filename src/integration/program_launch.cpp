@@ -45,9 +45,8 @@ public:
     WaitRunning& operator=(const WaitRunning&) = delete;
 };
 
-int32_t ReportStartFailure(const char* commandLine) {
-    ShowError(StringId(IDS_COULD_NOT_EXECUTE), commandLine);
-    WriteLogLine(kLogError, StringId(IDS_COULD_NOT_EXECUTE), commandLine);
+int32_t NotStarted(const char* commandLine, Failure& why) {
+    why = MakeFailure(FailureCode::NotStarted, IDS_COULD_NOT_EXECUTE, commandLine);
     return 0;
 }
 
@@ -136,15 +135,15 @@ bool FormatTableText(char* out, size_t outBytes, unsigned formatId, ...) {
     return static_cast<size_t>(n) < outBytes;
 }
 
-int32_t RunProgram(char* module, size_t moduleBytes, const char* arguments, const char* windowTitle) {
+int32_t RunProgram(char* module, size_t moduleBytes, const char* arguments, const char* windowTitle, Failure& why) {
     char commandLine[kCommandLineBytes];
-    if (!ComposeCommandLine(module, moduleBytes, arguments, commandLine)) return ReportStartFailure(commandLine);
+    if (!ComposeCommandLine(module, moduleBytes, arguments, commandLine)) return NotStarted(commandLine, why);
     // The interpreter acts on these even inside quotes (%), so a name could run a command.
     if (RunsThroughInterpreter(module) && strpbrk(commandLine, kInterpreterSpecials))
-        return ReportStartFailure(commandLine);
+        return NotStarted(commandLine, why);
     // Only one wait can run: a second would take over the first one's state.
-    if (g_waitRunning) return ReportStartFailure(commandLine);
-    if (WinExec(commandLine, SW_SHOWNORMAL) <= 32) return ReportStartFailure(commandLine);
+    if (g_waitRunning) return NotStarted(commandLine, why);
+    if (WinExec(commandLine, SW_SHOWNORMAL) <= 32) return NotStarted(commandLine, why);
 
     WaitRunning running;
     INT_PTR result = DialogBoxParamA(ModuleInstance(), MAKEINTRESOURCEA(kWaitDialogTemplate), HostWindow(),
@@ -153,10 +152,10 @@ int32_t RunProgram(char* module, size_t moduleBytes, const char* arguments, cons
     return result == 1 ? 1 : 0;
 }
 
-int32_t RefuseProgram(char* module, size_t moduleBytes, const char* arguments) {
+int32_t RefuseProgram(char* module, size_t moduleBytes, const char* arguments, Failure& why) {
     char commandLine[kCommandLineBytes];
     ComposeCommandLine(module, moduleBytes, arguments, commandLine);
-    return ReportStartFailure(commandLine);
+    return NotStarted(commandLine, why);
 }
 
 HWND FindWindowByTitle(const char* title) {

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "support/failure.h"
+
 constexpr int kWaitDialogTemplate = 118;
 
 // Room for a quoted module name, a blank and a quoted path with its options.
@@ -25,17 +27,18 @@ bool RunsThroughInterpreter(const char* module);
 // Formats a string of the table (a command line form) with vsnprintf; false when cut.
 bool FormatTableText(char* out, size_t outBytes, unsigned formatId, ...);
 
-// 1 when the program was started and its window came and went; 0 otherwise
-// (already reported). The module name is completed in the caller's buffer.
-int32_t RunProgram(char* module, size_t moduleBytes, const char* arguments, const char* windowTitle);
+// 1 when the program was started and its window came and went; 0 otherwise,
+// why saying so when it did not start (message 63 with the command line, for
+// the box and the log). The module name is completed in the caller's buffer.
+int32_t RunProgram(char* module, size_t moduleBytes, const char* arguments, const char* windowTitle, Failure& why);
 template <size_t N>
-int32_t RunProgram(char (&module)[N], const char* arguments, const char* windowTitle) {
-    return RunProgram(module, N, arguments, windowTitle);
+int32_t RunProgram(char (&module)[N], const char* arguments, const char* windowTitle, Failure& why) {
+    return RunProgram(module, N, arguments, windowTitle, why);
 }
 
-// Reports a command line that is not run, as a failed start (box and log entry 63); 0.
+// A command line that is not run, refused as a failed start (why: message 63); 0.
 // The module name is completed like RunProgram does, so the report names the same program.
-int32_t RefuseProgram(char* module, size_t moduleBytes, const char* arguments);
+int32_t RefuseProgram(char* module, size_t moduleBytes, const char* arguments, Failure& why);
 
 // The first top-level window whose title begins with title, or 0.
 HWND FindWindowByTitle(const char* title);

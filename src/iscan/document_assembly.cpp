@@ -4,7 +4,9 @@
 
 #include "abi/module_control_ids.h"
 #include "dialogs/auto_name.h"
+#include "dialogs/failure_report.h"
 #include "dialogs/file_dialogs.h"
+#include "dialogs/message_boxes.h"
 #include "documents/deskew_page.h"
 #include "documents/multipage_document.h"
 #include "documents/page_save.h"
@@ -80,7 +82,9 @@ void TakeWrittenPage(DocumentUnderWay* document) {
     int32_t& pages = run.DocumentPages;  // only pages that reached the disk count
     // A new document's first page replaced the one this dialog placed last.
     if (pages == 0 && lstrcmpiA(run.TargetFileName, run.LastDocument) == 0) run.LastDocument[0] = '\0';
-    if (s.AutoDeskew) DeskewPage(run.TargetFileName, s.CurrentRasterFormat);
+    Failure why;
+    // A page that lies elsewhere after deskewing is still a written page of its document.
+    if (s.AutoDeskew && !DeskewPage(run.TargetFileName, s.CurrentRasterFormat, why)) ReportFailure(why);
     // A single page is its document already, at its place.
     if (!s.Multipage || GatherPage(&run.Document, run.TargetFileName, pages)) {
         if (pages == 0) CopyText(document->Target, run.TargetFileName);
@@ -117,8 +121,9 @@ void FinishDocument(const DocumentUnderWay& document, char* lastSaved, int* runP
     // A written document never lends its name to the next one.
     if (pages > 0 && s.AutoName) {
         char scratch[129] = "";
-        NextAutoName(run.FirstSide, scratch);
-        CompleteWholePath(s.FileName, run.TargetFileName, s.CurrentSaveExt);
+        Failure why;
+        if (!NextAutoName(run.FirstSide, scratch, why)) ReportFailure(why);
+        if (!CompleteWholePath(s.FileName, run.TargetFileName, s.CurrentSaveExt, why)) ReportFailure(why);
         if (HWND dialog = ScanDialogWindow()) FillFileNameControl(dialog, IDC_FILE_NAME);
     }
 }

@@ -8,6 +8,7 @@
 #include "iscan/page_files.h"
 #include "iscan/scan_state.h"
 #include "dialogs/auto_name.h"
+#include "dialogs/failure_report.h"
 #include "dialogs/file_dialogs.h"
 #include "naming/format_settings.h"
 #include "naming/name_template.h"
@@ -27,10 +28,15 @@ uint16_t g_pageCounter;
 PageFate g_fate;
 
 
-int Fail(int32_t code) {
-    SetLastErrorCode(code);
-    // A page already written stays on disk and in its document.
-    if (g_fate != PageFate::Written) g_fate = PageFate::Failed;
+// LastError takes code and why is told. A page already written stays on disk and
+// in its document, so what fails after that is told at once, not kept as the page's failure.
+int Fail(const Failure& why, int32_t code, PageFailures& failures) {
+    if (g_fate == PageFate::Written) {
+        ReportFailure(why, code);
+    } else {
+        g_fate = PageFate::Failed;
+        failures.Report(why, code);
+    }
     return 0;
 }
 
@@ -58,10 +64,10 @@ bool ChooseDocumentTarget(bool* replace) {
 }
 
 // FileName rebuilt from the template, then handed out into out and advanced.
-bool RebuildAndAdvance(char* out) {
+bool RebuildAndAdvance(char* out, Failure& why) {
     ScanSettings& s = Settings();
     BuildNameFromTemplate(s.FileName, s.FileTemplate, s.TemplateValues);
-    return NextAutoName(CurrentScanRun().FirstSide, out) != 0;
+    return NextAutoName(CurrentScanRun().FirstSide, out, why) != 0;
 }
 
 // Lower-cases both fields in place, as every template test does.
@@ -74,11 +80,12 @@ bool MatchesTemplate() {
 uint16_t PageCounter() { return g_pageCounter; }
 PageFate LastPageFate() { return g_fate; }
 
-int AcceptPage(RasterPage& page) {
+int AcceptPage(RasterPage& page, PageFailures& failures) {
     WaitCursor cursor;
     ScanSettings& s = Settings();
     ScanRun& st = CurrentScanRun();
     char name[129], spare[129];
+    Failure why;
     g_fate = PageFate::Nothing;
     CopyText(name, s.FileName);
     bool replace = false;
@@ -87,7 +94,8 @@ int AcceptPage(RasterPage& page) {
     if (s.Multipage && DocumentPageCount() != 0) {
         // The target stays.
     } else if (!s.BatchScan) {
-        if (!CompleteWholePath(name, st.TargetFileName, s.CurrentSaveExt)) return Fail(kErrorSave);
+        if (!CompleteWholePath(name, st.TargetFileName, s.CurrentSaveExt, why))
+            return Fail(why, kErrorSave, failures);
         // An existing document is replaced only when the user says so; with
         // AutoName on the save itself asks.
         if (!s.AutoName && !s.Multipage && PathExists(st.TargetFileName)) {
@@ -98,26 +106,30 @@ int AcceptPage(RasterPage& page) {
         }
     } else if (!s.AutoName) {
         // The first page's Save As names the document.
-        if (!NextAutoName(st.FirstSide, name)) return Fail(kErrorNaming);
-        if (!CompleteWholePath(name, st.TargetFileName, s.CurrentSaveExt)) return Fail(kErrorSave);
+        if (!NextAutoName(st.FirstSide, name, why)) return Fail(why, kErrorNaming, failures);
+        if (!CompleteWholePath(name, st.TargetFileName, s.CurrentSaveExt, why))
+            return Fail(why, kErrorSave, failures);
     } else {
-        if (!MatchesTemplate() && !RebuildAndAdvance(spare)) return Fail(kErrorNaming);
-        if (!CompleteWholePath(name, st.TargetFileName, s.CurrentSaveExt)) return Fail(kErrorSave);
+        if (!MatchesTemplate() && !RebuildAndAdvance(spare, why)) return Fail(why, kErrorNaming, failures);
+        if (!CompleteWholePath(name, st.TargetFileName, s.CurrentSaveExt, why))
+            return Fail(why, kErrorSave, failures);
     }
     if (!ChooseDocumentTarget(&replace)) return Decline();
 
     bool hasPage = page.Kind == kPageInMemory || page.Kind == kPageModuleFile || page.Kind == kPageDriverFile;
-    if (!(replace ? SaveReplacing(&page, st.TargetFileName, s.SavePath, s.Multipage, s.CurrentRasterFormat,
+    if (!(replace ? SaveReplacing(&page, st.TargetFileName, s.SavePath, s.Multipage, s.CurrentRasterFormat, why,
                                   AskForOtherName)
-                  : SaveRasterPage(&page, st.TargetFileName, s.Multipage, s.CurrentRasterFormat, AskForOtherName))) {
+                  : SaveRasterPage(&page, st.TargetFileName, s.Multipage, s.CurrentRasterFormat, why,
+                                   AskForOtherName))) {
         // A failed save leaves nothing of its own: a file there is an earlier document.
         if (PathExists(st.TargetFileName)) st.TargetFileName[0] = '\0';
-        return Fail(kErrorSave);
+        return Fail(why, kErrorSave, failures);
     }
     if (hasPage) g_fate = PageFate::Written;
     if (s.Multipage) st.CountingPages = true;
     if (st.CountingPages) ++g_pageCounter;
-    if (s.AcceptProcSet && !RunAcceptProc(st.TargetFileName, g_pageCounter)) return Fail(kErrorCustomProc);
+    if (s.AcceptProcSet && !RunAcceptProc(st.TargetFileName, g_pageCounter, why))
+        return Fail(why, kErrorCustomProc, failures);
     page.DataSize = 0;
     ClearPageFileList();
     st.InView = false;
@@ -126,15 +138,16 @@ int AcceptPage(RasterPage& page) {
         if (!s.BatchScan) {
             bool ok;
             if (MatchesTemplate()) {
-                ok = NextAutoName(st.FirstSide, name) != 0;
+                ok = NextAutoName(st.FirstSide, name, why) != 0;
             } else {
                 CopyText(name, s.FileName);
-                ok = RebuildAndAdvance(spare);
+                ok = RebuildAndAdvance(spare, why);
             }
-            if (!ok) return Fail(kErrorNaming);
+            if (!ok) return Fail(why, kErrorNaming, failures);
         } else if (!MatchesTemplate()) {
-            if (!RebuildAndAdvance(name)) return Fail(kErrorNaming);
-            if (!CompleteWholePath(name, st.TargetFileName, s.CurrentSaveExt)) return Fail(kErrorNaming);
+            if (!RebuildAndAdvance(name, why)) return Fail(why, kErrorNaming, failures);
+            if (!CompleteWholePath(name, st.TargetFileName, s.CurrentSaveExt, why))
+                return Fail(why, kErrorNaming, failures);
         }
     }
     if (!s.AutoName || !s.BatchScan) SplitPathIntoSettings(st.TargetFileName);
@@ -145,7 +158,9 @@ int RejectPage(RasterPage& page) {
     page.DataSize = 0;
     ClearPageFileList();
     CurrentScanRun().InView = false;
-    if (Settings().RejectProcSet && !RunRejectProc()) return Fail(kErrorCustomProc);
+    Failure why;
+    PageFailures atOnce(false);
+    if (Settings().RejectProcSet && !RunRejectProc(why)) return Fail(why, kErrorCustomProc, atOnce);
     if (page.Kind == kPageModuleFile && page.Data) {
         // A name cut short would name another file.
         char name[130];

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "dialogs/failure_report.h"
 #include "iscan/scan_state.h"
 #include "settings/format_list.h"
 #include "documents/page_save.h"
@@ -17,6 +18,14 @@
 namespace {
 PageFileEntry* g_list;
 int g_count;
+
+Failure NoTempName() { return MakeFailure(FailureCode::NoTempName, IDS_NO_TEMP_NAME); }
+
+// A page the list cannot take fails nothing of the run: why is told at once.
+int Unlisted(const Failure& why) {
+    ReportFailure(why);
+    return 0;
+}
 }  // namespace
 
 int PageFileCount() { return g_count; }
@@ -26,23 +35,20 @@ int AddPageFile(RasterPage page) {
     if (page.BitLayout == kLayoutGray) return 0;
     char name[129];
     CopyText(name, Settings().SavePath);
-    if (!MakeTempFileName(name, LoadMessageString(IDS_TMP_EXT))) {
-        ShowError(StringId(IDS_NO_TEMP_NAME));
-        return 0;
-    }
+    if (!MakeTempFileName(name, LoadMessageString(IDS_TMP_EXT))) return Unlisted(NoTempName());
     // The list gets a copy of a page in a file: the page keeps its own file and name.
     char copy[129] = "";
+    Failure why;
     if (page.Kind == kPageModuleFile || page.Kind == kPageDriverFile) {
         char source[kPathBytes];
-        if (!ReadPageFileName(&page, source)) return 0;
+        if (!ReadPageFileName(&page, source, why)) return Unlisted(why);
         CopyText(copy, Settings().SavePath);
-        if (!MakeTempFileName(copy, LoadMessageString(IDS_TMP_EXT)) || !CopyFileData(source, copy)) {
-            ShowError(StringId(IDS_NO_TEMP_NAME));
-            return 0;
-        }
+        if (!MakeTempFileName(copy, LoadMessageString(IDS_TMP_EXT)) || !CopyFileData(source, copy))
+            return Unlisted(NoTempName());
         page.Data = copy;
     }
-    if (!SaveInBuiltInFormat(&page, name, 0, kFormatTiffG4, nullptr)) {
+    if (!SaveInBuiltInFormat(&page, name, 0, kFormatTiffG4, why)) {
+        ReportFailure(why);
         if (PathExists(copy)) RemoveFile(copy);
         return 0;
     }

@@ -6,6 +6,7 @@
 
 #include "abi/driver_status.h"
 #include "abi/module_control_ids.h"
+#include "dialogs/failure_report.h"
 #include "dialogs/format_combos.h"
 #include "dialogs/status_dialogs.h"
 #include "documents/block_file.h"
@@ -42,11 +43,12 @@ void PumpWaitingMessages() {
     }
 }
 
-// A block writer failure: the driver stops, the partial file goes, and the page
-// is a failed one (not the end of the paper).
-int AbandonBlocks(bool* lost) {
+// A block writer failure: told (why), the driver stops, the partial file goes, and
+// the page is a failed one (not the end of the paper).
+int AbandonBlocks(const Failure& why, bool* lost, PageFailures& failures) {
+    failures.Report(why, kLastErrorKept);
     AbortAtDriver();
-    if (DocumentPageOpen()) CloseDocumentPage(nullptr, 1);
+    if (DocumentPageOpen()) DropDocumentPage();
     *lost = true;
     return kStatusPage;
 }
@@ -59,25 +61,26 @@ void DropBlockFile(const RasterPage& page) {
 // The blocks after the first, each written behind the last, into the block file;
 // false when the page ended without one (the driver gave up, or *lost), the
 // driver's last status in *status.
-bool ReceiveBlocks(int32_t first, int* status, bool* lost) {
+bool ReceiveBlocks(int32_t first, int* status, bool* lost, PageFailures& failures) {
+    Failure why;
     auto abandon = [&] {
-        *status = AbandonBlocks(lost);
+        *status = AbandonBlocks(why, lost, failures);
         return false;
     };
     uint32_t total = 0;
     do {
-        if (!WriteDocumentData(&g_workPage)) return abandon();
+        if (!WriteDocumentData(&g_workPage, why)) return abandon();
         total += g_workPage.DataSize;
         *status = DriverTable().ScanPage(&g_workPage, g_parameters, first);
     } while (*status == kStatusBlock);
     if (*status != kStatusPage && *status != kStatusSettingsChanged && *status != kStatusEndOfDocument) {
         // The driver gave up on the page: its partial file goes now.
-        CloseDocumentPage(nullptr, 1);
+        DropDocumentPage();
         return false;
     }
-    if (!WriteDocumentData(&g_workPage)) return abandon();
+    if (!WriteDocumentData(&g_workPage, why)) return abandon();
     g_workPage.DataSize += total;
-    if (!CloseDocumentPage(&g_workPage, 0)) return abandon();
+    if (!CloseDocumentPage(&g_workPage, why)) return abandon();
     if (g_workPage.Kind != kPageDriverFile) g_workPage.Kind = kPageModuleFile;
     g_workPage.Data = g_blockFileName;
     return true;
@@ -99,18 +102,18 @@ void AbortAtDriver() {
     CurrentScanRun().AbortSent = true;
 }
 
-int ScanOnePage() {
+int ScanOnePage(PageFailures& failures) {
     ScanRun& run = CurrentScanRun();
     run.FirstRequest = true;
     run.Step = PagePhase::Requesting;
-    int r = AcquirePage(&run.Page);
+    int r = AcquirePage(&run.Page, failures);
     run.Step = PagePhase::None;
     if (r != 0) {
         YieldToScanDialog(nullptr);
         return r;
     }
     run.Step = PagePhase::Accepting;
-    int accepted = AcceptPage(run.Page);
+    int accepted = AcceptPage(run.Page, failures);
     run.Step = PagePhase::None;
     ReleasePage();
     if (accepted) {
@@ -124,13 +127,13 @@ int ScanOnePage() {
     return 0;
 }
 
-int AcquirePage(RasterPage* page) {
+int AcquirePage(RasterPage* page, PageFailures& failures) {
     ScanRun& run = CurrentScanRun();
     if (!OpenScanner()) return -1;
     int v;
     for (;;) {
         bool lost = false;
-        int status = RequestPage(run.FirstRequest, page, &lost);
+        int status = RequestPage(run.FirstRequest, page, &lost, failures);
         if (run.LastDriverStatus != kNoDriverAnswer) run.LastDriverStatus = lost ? kStatusFailed : status;
         if (lost) {
             ReleasePage();
@@ -172,7 +175,7 @@ int AcquirePage(RasterPage* page) {
     return v;
 }
 
-int RequestPage(int32_t first, RasterPage* page, bool* lost) {
+int RequestPage(int32_t first, RasterPage* page, bool* lost, PageFailures& failures) {
     *lost = false;
     const ScanSettings& s = Settings();
     ScanRun& run = CurrentScanRun();
@@ -184,15 +187,18 @@ int RequestPage(int32_t first, RasterPage* page, bool* lost) {
     run.LastDriverStatus = kStatusPage;
     int status = DriverTable().PreparePage(g_parameters, kDriverParameterCount);
     if (status != kStatusPage) return status;
-    // A refusal is no page: nothing is accepted for it.
-    if (s.ScanProcSet && !RunScanProc(g_parameters)) {
+    // A refusal is no page: nothing is accepted for it, and the page fails nothing.
+    Failure why;
+    if (s.ScanProcSet && !RunScanProc(g_parameters, why)) {
+        ReportFailure(why);
         run.LastDriverStatus = kNoDriverAnswer;
         return kStatusNoPage;
     }
     status = DriverTable().ScanPage(&g_workPage, g_parameters, first);
     if (status == kStatusBlock) {
-        if (!OpenBlockFile(g_workPage, run.TempFileName, g_blockFileName)) return AbandonBlocks(lost);
-        if (!ReceiveBlocks(first, &status, lost)) return status;
+        if (!OpenBlockFile(g_workPage, run.TempFileName, g_blockFileName, why))
+            return AbandonBlocks(why, lost, failures);
+        if (!ReceiveBlocks(first, &status, lost, failures)) return status;
     } else if (g_workPage.Kind != kPageDriverFile) {
         g_workPage.Kind = kPageInMemory;
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "abi/scan_parameter_ids.h"
+#include "dialogs/message_boxes.h"
 #include "driver/scan_driver.h"
 
 #include "naming/path_completion.h"

@@ -4,6 +4,8 @@
 
 #include "abi/module_control_ids.h"
 #include "abi/scan_parameter_ids.h"
+#include "dialogs/failure_report.h"
+#include "dialogs/message_boxes.h"
 #include "dialogs/option_dialogs.h"
 #include "driver/raster_type.h"
 #include "driver/scan_driver.h"
@@ -137,7 +139,11 @@ INT_PTR OnScanButton(HWND dialog) {
         }
         return TRUE;
     }
-    if (!FileNameFitsField()) return FALSE;
+    Failure tooLong;
+    if (!FileNameFitsField(tooLong)) {
+        ReportFailure(tooLong);
+        return FALSE;
+    }
     s.Review = GetDlgItem(dialog, IDC_REVIEW) ? Checked(dialog, IDC_REVIEW) : 1;
     s.AutoDeskew = GetDlgItem(dialog, IDC_DESKEW) ? Checked(dialog, IDC_DESKEW) : 0;
     return StartScanRun();

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include "abi/driver_status.h"
+#include "dialogs/failure_report.h"
+#include "dialogs/message_boxes.h"
 #include "documents/multipage_document.h"
 #include "driver/scan_driver.h"
 #include "iscan/document_assembly.h"
@@ -24,16 +26,15 @@ namespace {
 enum class AfterPage { NextPage, EndDocument, EndRun };
 
 // A batch page that could not be saved ends the run: one box and one log line say
-// why, at which page, and where the last page saved lies.
-void ReportBatchStopped(HeldError& cause, int pageNumber, const char* lastSaved) {
-    char why[kMessageBytes] = "";
-    if (cause.Held()) CopyText(why, cause.Text());
-    DWORD error = cause.Held() ? cause.Error() : GetLastError();
-    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) {
+// why (the cause's text, and a full disk where its system error says so), at which
+// page, and where the last page saved lies.
+void ReportBatchStopped(const Failure& cause, int pageNumber, const char* lastSaved) {
+    char why[kMessageBytes];
+    FormatFailure(why, cause);
+    if (cause.systemError == ERROR_DISK_FULL || cause.systemError == ERROR_HANDLE_DISK_FULL) {
         if (why[0]) AppendText(why, " ");
         AppendText(why, LoadMessageString(IDS_DISK_FULL));
     }
-    cause.Take();
     char text[kMessageBytes];
     if (lastSaved[0]) {
         FormatText(text, StringId(IDS_RUN_STOPPED), why, pageNumber, lastSaved);
@@ -61,13 +62,13 @@ AfterPage TakePage(DocumentUnderWay* document, bool batchOfPages, int runPages, 
                    RunReport& report) {
     const ScanSettings& s = Settings();
     if (Stopped()) return AfterPage::EndRun;
-    HeldError cause(batchOfPages);
+    PageFailures failures(batchOfPages);
     const int32_t pages = CurrentScanRun().DocumentPages;
     // A new document's name is known before its first page unless Save As gives it.
     char expected[kPathBytes] = "";
     if (!pages && (!s.BatchScan || s.AutoName)) CompleteFilePath(s.FileName, expected, s.CurrentSaveExt);
     report.PageStarting(pages + 1, pages ? document->Target : expected);
-    int r = ScanOnePage();
+    int r = ScanOnePage(failures);
     bool lost = r == kPageLost;
     if (lost) r = 0;
     *status = r;
@@ -81,7 +82,7 @@ AfterPage TakePage(DocumentUnderWay* document, bool batchOfPages, int runPages, 
             LoseFailedPage(document);
         } else if (fate == PageFate::Failed && s.BatchScan) {
             // Nothing more is fed once a page cannot be saved.
-            ReportBatchStopped(cause, runPages + 1, lastSaved);
+            ReportBatchStopped(failures.Kept(), runPages + 1, lastSaved);
             return AfterPage::EndRun;
         }
         if (!document->Complete) return AfterPage::EndRun;
@@ -114,8 +115,11 @@ int StartScanRun() {
     if (run.Run != RunPhase::Idle) return 0;
     SaveAllOptions(&s);
     DriverTable().SaveSettings(&s, s.ScannerType);
-    if (!FileNameFitsField()) return 0;
-    if (!NameWorkFile(s.SavePath, &run.Document)) return 0;
+    Failure why;
+    if (!FileNameFitsField(why) || !NameWorkFile(s.SavePath, &run.Document, why)) {
+        ReportFailure(why);
+        return 0;
+    }
     // A document an earlier run left in the work file is kept aside before any page.
     SetAsideWorkFile(run.Document);
     FileNameAtRunEnd fileName(&s);

@@ -42,24 +42,26 @@ unsigned Mismatch(char* name, char* tmpl) {
     return 0;
 }
 
-bool CheckIfAutoName(char* name, char* tmpl) { return !Settings().AutoName || CheckNameAgainstTemplate(name, tmpl); }
+bool CheckIfAutoName(char* name, char* tmpl, Failure& why) {
+    return !Settings().AutoName || CheckNameAgainstTemplate(name, tmpl, why);
+}
 
-// Both to upper case; false (with message 81) when the name parts differ in length.
-bool UpperSameLength(char* name, char* tmpl, char** n, const char** t) {
+// Both to upper case; false (why: message 81) when the name parts differ in length.
+bool UpperSameLength(char* name, char* tmpl, char** n, const char** t, Failure& why) {
     CharUpperA(name);
     CharUpperA(tmpl);
     *n = FilePartOf(name);
     *t = FilePartOf(tmpl);
     if (strlen(*n) == strlen(*t)) return true;
-    ShowError(StringId(IDS_TEMPLATE_LENGTH), *n, *t);
+    why = MakeFailure(FailureCode::Refused, IDS_TEMPLATE_LENGTH, *n, *t);
     return false;
 }
 }  // namespace
 
-int CheckNameAgainstTemplate(char* name, char* tmpl) {
-    unsigned why = Mismatch(name, tmpl);
-    if (!why) return 1;
-    ShowError(StringId(why), FilePartOf(name), FilePartOf(tmpl));
+int CheckNameAgainstTemplate(char* name, char* tmpl, Failure& why) {
+    unsigned text = Mismatch(name, tmpl);
+    if (!text) return 1;
+    why = MakeFailure(FailureCode::Refused, text, FilePartOf(name), FilePartOf(tmpl));
     return 0;
 }
 
@@ -97,8 +99,8 @@ int BuildNameFromTemplate(char* out, size_t outBytes, const char* tmpl, const ch
     return 1;
 }
 
-int ExtractTemplateValues(char* name, char* tmpl, char* out, size_t outBytes) {
-    if (!CheckIfAutoName(name, tmpl)) return 0;
+int ExtractTemplateValues(char* name, char* tmpl, char* out, size_t outBytes, Failure& why) {
+    if (!CheckIfAutoName(name, tmpl, why)) return 0;
     const char* n = FilePartOf(name);
     const char* t = FilePartOf(tmpl);
     size_t nameLen = strlen(n), used = 0;
@@ -108,11 +110,11 @@ int ExtractTemplateValues(char* name, char* tmpl, char* out, size_t outBytes) {
     return 1;
 }
 
-int StepNameForward(char* name, char* tmpl) {
-    if (!CheckIfAutoName(name, tmpl)) return 0;
+int StepNameForward(char* name, char* tmpl, Failure& why) {
+    if (!CheckIfAutoName(name, tmpl, why)) return 0;
     char* n;
     const char* t;
-    if (!UpperSameLength(name, tmpl, &n, &t)) return 0;
+    if (!UpperSameLength(name, tmpl, &n, &t, why)) return 0;
     char before[kPathBytes];
     CopyText(before, n);
     for (size_t i = strlen(t); i-- > 0;) {
@@ -130,21 +132,21 @@ int StepNameForward(char* name, char* tmpl) {
         }
         if (!carry) {
             ScanSettings& s = Settings();
-            ExtractTemplateValues(name, tmpl, s.TemplateValues, sizeof s.TemplateValues);
-            return 1;
+            // The step kept every wildcard's kind, so the name still matches.
+            return ExtractTemplateValues(name, tmpl, s.TemplateValues, sizeof s.TemplateValues, why);
         }
     }
     // A step that fails leaves the name as it was.
     CopyTextN(n, strlen(before) + 1, before);
-    ShowError(StringId(IDS_TEMPLATE_POSITION), n, t);
+    why = MakeFailure(FailureCode::Refused, IDS_TEMPLATE_POSITION, n, t);
     return 0;
 }
 
-int StepNameBackward(char* name, char* tmpl) {
-    if (!CheckIfAutoName(name, tmpl)) return 0;
+int StepNameBackward(char* name, char* tmpl, Failure& why) {
+    if (!CheckIfAutoName(name, tmpl, why)) return 0;
     char* n;
     const char* t;
-    if (!UpperSameLength(name, tmpl, &n, &t)) return 0;
+    if (!UpperSameLength(name, tmpl, &n, &t, why)) return 0;
     for (size_t i = strlen(t); i-- > 0;) {
         char& c = n[i];
         switch (WildcardIndex(t[i])) {

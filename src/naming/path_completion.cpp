@@ -26,19 +26,19 @@ void CompleteFilePath(const char* name, char* out, size_t outBytes, const char* 
     }
 }
 
-bool CompleteWholePath(const char* name, char* out, size_t outBytes, const char* extension) {
+bool CompleteWholePath(const char* name, char* out, size_t outBytes, const char* extension, Failure& why) {
     char full[2 * kPathBytes];
     CompleteFilePath(name, full, extension);
     if (strlen(full) < outBytes) return CopyTextN(out, outBytes, full);
-    ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), full);
+    why = MakeFailure(FailureCode::CannotOpen, IDS_CANNOT_OPEN_OUTPUT, full);
     return false;
 }
 
-bool FileNameFitsField() {
+bool FileNameFitsField(Failure& why) {
     const ScanSettings& s = Settings();
     if (strlen(s.FileName) <= 8) return true;
     char full[129];
     CompleteFilePath(s.FileName, full, s.CurrentSaveExt);
-    ShowError(StringId(IDS_CANNOT_OPEN_OUTPUT), full);
+    why = MakeFailure(FailureCode::CannotOpen, IDS_CANNOT_OPEN_OUTPUT, full);
     return false;
 }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "dialogs/failure_report.h"
+#include "dialogs/message_boxes.h"
 #include "driver/scan_driver.h"
 #include "host/host_suite.h"
 #include "documents/hand_over.h"
@@ -52,7 +54,9 @@ int PrepareScanServices() {
         FLR_FullFileName(ini, name, directory);
         ini[sizeof ini - 1] = '\0';
     }
-    LoadScanSettings(&s, ini[0] ? ini : nullptr);
+    FailureList resets;
+    LoadScanSettings(&s, ini[0] ? ini : nullptr, resets);
+    ReportFailures(resets);
     ConfigureLog(s.LogFile, s.LogTypes, s.Debug);
     if (!BindScanDriver(g_driverModule, DriverTable())) {
         ShowError(StringId(IDS_NO_DRIVER), s.ScanDriver);
@@ -75,7 +79,10 @@ int32_t WINAPI SCN_OpenScanServices(HWND host, const char* iniFileName, const ch
     if (caption) CopyText(g_caption, caption);
     SetMessageContext(ModuleInstance(), host, caption ? g_caption : nullptr);
     ScanSettings& s = Settings();
-    if (!LoadScanSettings(&s, iniFileName)) return Fail(kErrorSettingsLoad);
+    FailureList resets;
+    int loaded = LoadScanSettings(&s, iniFileName, resets);
+    ReportFailures(resets);
+    if (!loaded) return Fail(kErrorSettingsLoad);
     if (!s.ImageIgnore && !ConnectImagingSystem(HostWindow(), ModuleInstance(), s.DdeTimeout)) s.ImageIgnore = 1;
     return 0;
 }

@@ -1,12 +1,14 @@
 // The module's one settings record and its INI file.
 #pragma once
 #include "abi/scan_settings.h"
+#include "support/failure.h"
 
 ScanSettings& Settings();
 
 // Fills every loaded field from the INI file (or the default INI file when
-// iniFileName is null); 0 only when no file name can be formed.
-int LoadScanSettings(ScanSettings* s, const char* iniFileName);
+// iniFileName is null); 0 only when no file name can be formed. A value out of
+// range takes its default, and resets says which, in the order read.
+int LoadScanSettings(ScanSettings* s, const char* iniFileName, FailureList& resets);
 int SaveAllOptions(const ScanSettings* s);
 int SaveImageOptions(const ScanSettings* s);
 int SaveSavePath(const ScanSettings* s);

@@ -16,9 +16,9 @@
 namespace {
 ScanSettings g_settings;
 
-void CheckRotation(int32_t& rotation) {
+void CheckRotation(int32_t& rotation, FailureList& resets) {
     if (rotation % 90 == 0 && rotation / 90 >= 0 && rotation / 90 <= 3) return;
-    ShowError(StringId(IDS_ROTATION_INCORRECT));
+    resets.Add(MakeFailure(FailureCode::SettingReset, IDS_ROTATION_INCORRECT));
     rotation = 0;
 }
 
@@ -28,7 +28,8 @@ public:
     explicit IniReader(const char* file) : file_(file) {}
 
     // The key's field of s from its row; text is the default of a text without one.
-    void Load(const IniKey& k, ScanSettings* s, const char* text) {
+    // A value out of range takes the default and joins resets.
+    void Load(const IniKey& k, ScanSettings* s, const char* text, FailureList& resets) {
         char* field = reinterpret_cast<char*>(s) + k.offset;
         if (k.kind == IniKind::Text) {
             char value[1025];
@@ -39,7 +40,7 @@ public:
             return;
         }
         int32_t n = k.kind == IniKind::Switch ? Switch(k.key, k.number != 0) : Number(k.key, k.number);
-        if (k.kind == IniKind::Rotation) CheckRotation(n);
+        if (k.kind == IniKind::Rotation) CheckRotation(n, resets);
         memcpy(field, &n, sizeof n);
     }
 
@@ -117,7 +118,7 @@ void DefaultSavePath(char (&out)[kPathBytes]) {
 }
 }  // namespace
 
-int LoadScanSettings(ScanSettings* s, const char* iniFileName) {
+int LoadScanSettings(ScanSettings* s, const char* iniFileName, FailureList& resets) {
     // A name the record cannot hold whole would name another file: no file is touched.
     if (iniFileName && strlen(iniFileName) >= sizeof s->IniFileName) return 0;
     // A run under way may reload the record: the file must hold its last name first.
@@ -152,7 +153,7 @@ int LoadScanSettings(ScanSettings* s, const char* iniFileName) {
                 CopyTextN(found, 4, ExtensionOfFormat(code));
             }
         }
-        r.Load(k, s, found);
+        r.Load(k, s, found, resets);
     }
     r.Procedure("AcceptProc", s->AcceptProcSet, s->AcceptProcModule, s->AcceptProcFunction);
     r.Procedure("RejectProc", s->RejectProcSet, s->RejectProcModule, s->RejectProcFunction);

@@ -8,7 +8,6 @@ HINSTANCE g_stringInstance;
 HWND g_owner;
 TextRef g_caption = StringId(IDS_MESSAGE_CAPTION);
 HWND g_scanDialog;
-HeldError* g_held;
 
 // Loaded texts stay valid until eight further loads.
 char g_ring[8][kMessageBytes];
@@ -16,15 +15,6 @@ unsigned g_ringIndex;
 
 // wvsprintf writes up to 1024 characters and takes no size.
 constexpr size_t kWvsprintfBytes = 1025;
-
-int ShowBox(TextRef message, va_list args, HWND owner, unsigned emptyCaption, UINT flags) {
-    char text[kMessageBytes];
-    FormatMessageText(text, message, args);
-    char caption[kMessageBytes];
-    CopyText(caption, ResolveText(g_caption));
-    if (!caption[0]) CopyText(caption, LoadMessageString(emptyCaption));
-    return MessageBoxA(owner, text, caption, flags);
-}
 }  // namespace
 
 void SetMessageContext(HINSTANCE instance, HWND owner, TextRef caption) {
@@ -40,6 +30,8 @@ HINSTANCE MessageInstance() {
     }
     return g_stringInstance;
 }
+
+TextRef MessageCaption() { return g_caption; }
 
 HWND MessageOwner() {
     if (!g_owner) g_owner = GetActiveWindow();
@@ -70,58 +62,10 @@ void FormatMessageText(char* out, TextRef format, va_list args) {
     CopyTextN(out, kMessageBytes, wide);
 }
 
-HeldError::HeldError(bool hold) : previous_(g_held), active_(hold) {
-    if (active_) g_held = this;
-}
-
-HeldError::~HeldError() {
-    if (!active_) return;
-    g_held = previous_;
-    if (held_) ShowError("%s", text_);
-}
-
-void HeldError::Keep(const char* text, DWORD error) {
-    CopyText(text_, text);
-    error_ = error;
-    held_ = true;
-}
-
 void FormatText(char (&out)[kMessageBytes], TextRef format, ...) {
     va_list args;
     va_start(args, format);
     FormatMessageText(out, format, args);
-    va_end(args);
-}
-
-void ShowError(TextRef message, ...) {
-    DWORD error = GetLastError();
-    va_list args;
-    va_start(args, message);
-    if (g_held && !g_held->Held()) {
-        char text[kMessageBytes];
-        FormatMessageText(text, message, args);
-        va_end(args);
-        g_held->Keep(text, error);
-        return;
-    }
-    HWND owner = IsWindow(g_scanDialog) ? g_scanDialog : MessageOwner();
-    ShowBox(message, args, owner, IDS_ERROR, MB_TASKMODAL | MB_ICONHAND | MB_OK);
-    va_end(args);
-}
-
-bool AskYesNo(HWND owner, TextRef message, ...) {
-    va_list args;
-    va_start(args, message);
-    int answer = ShowBox(message, args, owner ? owner : MessageOwner(), IDS_WARNING,
-                         MB_TASKMODAL | MB_ICONQUESTION | MB_YESNO);
-    va_end(args);
-    return answer == IDYES;
-}
-
-void ShowWarning(TextRef message, ...) {
-    va_list args;
-    va_start(args, message);
-    ShowBox(message, args, MessageOwner(), IDS_WARNING, MB_TASKMODAL | MB_ICONEXCLAMATION | MB_OK);
     va_end(args);
 }
 

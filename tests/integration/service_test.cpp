@@ -318,6 +318,29 @@ TEST_F(Service, DriverLackingAnOrdinalIsRefused) {
     }
 }
 
+// Settings out of range take their defaults; the entry that loaded them tells
+// each in a box of its own, before what else fails in the same call.
+TEST_F(Service, SettingsOutOfRangeAreToldByTheEntryThatLoadedThem) {
+    const std::string reset = "RasterRotation setting in INI file incorrect.  Setting to default.";
+    TestDriver variant("testdrv_no15.dll");
+    ASSERT_TRUE(variant.Ok());
+    WriteIni("RasterRotation=45\r\nDataRotation=720\r\n", "testdrv_no15.dll");
+    DialogAnswerer boxes;
+    boxes.ExpectBox("Host Scan", reset, IDOK);
+    boxes.ExpectBox("Host Scan", reset, IDOK);
+    ASSERT_EQ(Open(), 0);
+    EXPECT_EQ(boxes.Count(), 2u);
+    // The opening call loads the file again, then finds the driver lacking.
+    boxes.ExpectBox("Host Scan", reset, IDOK);
+    boxes.ExpectBox("Host Scan", reset, IDOK);
+    boxes.ExpectBox("Host Scan", Format(kNoDriver, "testdrv_no15.dll"), IDOK);
+    ScanResultRecord result;
+    EXPECT_EQ(mod_.OnScan(&result, variant.Module(), nullptr), 4);
+    EXPECT_EQ(boxes.Count(), 5u);
+    EXPECT_EQ(boxes.Pending(), 0u);
+    EXPECT_EQ(boxes.Record(0).owner, frame_.Handle());
+}
+
 TEST_F(Service, DriverSettingsLoadFailureGivesCode5WithoutABox) {
     ASSERT_EQ(Open(), 0);
     driver_.SetResult(kOrdLoadSettings, 0);

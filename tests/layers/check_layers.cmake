@@ -1,10 +1,12 @@
-# The include check of src/:
-#   cmake -DSOURCE_DIR=src [-DSHARED_DIRS=include] [-DEXTRA_INCLUDES=a.cpp:b.h,...] -P check_layers.cmake
+# The include and box check of src/:
+#   cmake -DSOURCE_DIR=src [-DSHARED_DIRS=include] [-DEXTRA_INCLUDES=a.cpp:b.h,...]
+#         [-DEXTRA_CALLS=a.cpp:MessageBoxA,...] -P check_layers.cmake
 # Fails on an include that goes up a layer of SOURCE_DIR/layers.txt, on a file the
-# table does not place, on a circle of files or of folders. Headers under SHARED_DIRS
+# table does not place, on a circle of files or of folders, and on a message box
+# below the layer the table's "boxes:" line names. Headers under SHARED_DIRS
 # (the numbers the module shares with the drivers and hosts) lie below every layer
-# and include nothing of src/. EXTRA_INCLUDES adds includes as if they were
-# written, so the suite can show the check failing.
+# and include nothing of src/. EXTRA_INCLUDES and EXTRA_CALLS add includes and
+# calls as if they were written, so the suite can show the check failing.
 cmake_minimum_required(VERSION 3.20)
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not set")
@@ -27,9 +29,18 @@ endforeach()
 file(STRINGS "${SOURCE_DIR}/layers.txt" table_lines)
 set(layer 0)
 set(entries "")
+set(box_entry "")
+set(box_helpers "")
 foreach(line IN LISTS table_lines)
   string(STRIP "${line}" line)
   if(line STREQUAL "" OR line MATCHES "^#")
+    continue()
+  endif()
+  # "boxes: ENTRY HELPER...": where message boxes begin, and the module's box helpers.
+  if(line MATCHES "^boxes:")
+    string(REGEX REPLACE "^boxes:[ \t]*" "" line "${line}")
+    string(REGEX REPLACE "[ \t]+" ";" box_helpers "${line}")
+    list(POP_FRONT box_helpers box_entry)
     continue()
   endif()
   math(EXPR layer "${layer} + 1")
@@ -205,10 +216,57 @@ foreach(folder IN LISTS folders)
   endif()
 endforeach()
 
+# Message boxes: below the layer of the "boxes:" entry no file calls the platform's
+# MessageBox functions (nor its other boxes) or the module's box helpers; a step
+# there returns a Failure for the layer above to tell. Comments do not count.
+if(box_entry STREQUAL "" OR NOT DEFINED layer_of_${box_entry})
+  list(APPEND problems "layers.txt has no \"boxes:\" line naming a layer's entry")
+else()
+  set(box_layer ${layer_of_${box_entry}})
+  string(REPLACE ";" "|" helper_names "${box_helpers}")
+  set(box_pattern "(MessageBox|ShellMessageBox|TaskDialog)[A-Za-z0-9_]*")
+  if(NOT helper_names STREQUAL "")
+    set(box_pattern "${box_pattern}|${helper_names}")
+  endif()
+  set(box_calls "")
+  foreach(file IN LISTS files)
+    place("${file}" unit l)
+    if(l STREQUAL "" OR NOT l LESS box_layer)
+      continue()
+    endif()
+    file(READ "${SOURCE_DIR}/${file}" text)
+    string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" "" text "${text}")
+    string(REGEX REPLACE "//[^\n]*" "" text "${text}")
+    string(REPLACE ";" " " text "${text}")
+    # Each name that stands alone, not as part of a longer one.
+    string(REGEX MATCHALL "(^|[^A-Za-z0-9_])(${box_pattern})([^A-Za-z0-9_]|$)" found "${text}")
+    foreach(hit IN LISTS found)
+      string(REGEX REPLACE "^[^A-Za-z]*([A-Za-z0-9_]+).*$" "\\1" name "${hit}")
+      list(APPEND box_calls "${file}:${name}")
+    endforeach()
+  endforeach()
+  if(EXTRA_CALLS)
+    string(REPLACE "," ";" extra "${EXTRA_CALLS}")
+    list(APPEND box_calls ${extra})
+  endif()
+  list(REMOVE_DUPLICATES box_calls)
+  foreach(call IN LISTS box_calls)
+    string(REPLACE ":" ";" pair "${call}")
+    list(GET pair 0 from)
+    list(GET pair 1 name)
+    place("${from}" from_unit from_layer)
+    if(NOT from_layer STREQUAL "" AND from_layer LESS box_layer)
+      list(APPEND problems
+           "${from} calls ${name}, a message box below ${box_entry} (${from_layer} below ${box_layer})")
+    endif()
+  endforeach()
+endif()
+
 if(problems)
   foreach(p IN LISTS problems)
     message(STATUS "layers: ${p}")
   endforeach()
-  message(FATAL_ERROR "the includes of src/ break the layers of layers.txt")
+  message(FATAL_ERROR "the includes or boxes of src/ break the layers of layers.txt")
 endif()
-message(STATUS "layers: every include of src/ goes down or stays in its layer, with no circle")
+message(STATUS "layers: every include of src/ goes down or stays in its layer, with no circle; "
+               "no message box below ${box_entry}")

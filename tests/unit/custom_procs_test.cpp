@@ -15,7 +15,6 @@ using procs::Upper;
 
 namespace {
 
-const char kCaption[] = "Mivora Scan";
 void* const kRequest = reinterpret_cast<void*>(0x00ABC0DE);
 
 // One procedure setting: its fields and how the scan sequence runs it.
@@ -24,12 +23,12 @@ struct Procedure {
     int32_t ScanSettings::*set;
     char (ScanSettings::*module)[257];
     char (ScanSettings::*function)[257];
-    int32_t (*run)();
+    int32_t (*run)(Failure& why);
 };
 
-int32_t RunAccept() { return RunAcceptProc("DOC1", 7); }
-int32_t RunReject() { return RunRejectProc(); }
-int32_t RunScan() { return RunScanProc(kRequest); }
+int32_t RunAccept(Failure& why) { return RunAcceptProc("DOC1", 7, why); }
+int32_t RunReject(Failure& why) { return RunRejectProc(why); }
+int32_t RunScan(Failure& why) { return RunScanProc(kRequest, why); }
 
 const Procedure kAccept{"AcceptProc", &ScanSettings::AcceptProcSet, &ScanSettings::AcceptProcModule,
                         &ScanSettings::AcceptProcFunction, RunAccept};
@@ -69,6 +68,7 @@ protected:
     std::string Document(const std::string& name) { return saveDir_ + "\\" + name + ".TIF"; }
 
     std::string library_;
+    Failure why_;
     ScopedEnv record_{"CUSTOMPROC_RECORD", procRecord_};
     ScopedEnv windowRecord_{"TITLEWIN_RECORD", winRecord_};
 };
@@ -77,7 +77,7 @@ TEST_F(CustomProcs, SwitchOffReturnsOneAndTouchesNothing) {
     for (const Procedure& p : {kAccept, kReject, kScan}) {
         SCOPED_TRACE(p.name);
         Set(p, "CUSTOM.DLL", "OnAccept", 0);
-        EXPECT_EQ(p.run(), 1);
+        EXPECT_EQ(p.run(why_), 1);
         EXPECT_EQ(Module(p), "CUSTOM.DLL");  // not completed with SystemDir
     }
     EXPECT_FALSE(testsupport::FileExists(procRecord_));
@@ -96,7 +96,7 @@ TEST_F(CustomProcs, LibraryIsLoadedFromSystemDirAndReleasedAfterEachCall) {
     for (const Call& c : calls) {
         SCOPED_TRACE(c.name);
         ScopedEnv result("CUSTOMPROC_RESULT", c.result);
-        EXPECT_EQ(RunAcceptProc(c.name, c.count), c.expected);
+        EXPECT_EQ(RunAcceptProc(c.name, c.count, why_), c.expected);
         EXPECT_FALSE(LibraryLoaded());
         // The field keeps the directory for later calls.
         EXPECT_EQ(Module(kAccept), library_);
@@ -127,7 +127,9 @@ TEST_F(CustomProcs, RejectAndScanLibraryCallForms) {
         DeleteFileA(procRecord_.c_str());
         Set(c.p, "CUSTOM.DLL", c.function);
         ScopedEnv result("CUSTOMPROC_RESULT", c.result);
-        EXPECT_EQ(c.p.run(), c.expected);
+        Failure why;
+        EXPECT_EQ(c.p.run(why), c.expected);
+        EXPECT_FALSE(why);  // a procedure's own 0 is no failure to tell
         EXPECT_FALSE(LibraryLoaded());
         std::vector<std::string> lines = Lines(procRecord_);
         ASSERT_EQ(lines.size(), 1u);
@@ -138,7 +140,7 @@ TEST_F(CustomProcs, RejectAndScanLibraryCallForms) {
     }
 }
 
-TEST_F(CustomProcs, LibraryOrFunctionMissingIsLoggedAndShown) {
+TEST_F(CustomProcs, LibraryOrFunctionMissingIsLoggedAndReported) {
     std::string sys = Upper(systemDir_);
     struct Case {
         Procedure p;
@@ -154,11 +156,13 @@ TEST_F(CustomProcs, LibraryOrFunctionMissingIsLoggedAndShown) {
         SCOPED_TRACE(c.p.name);
         DeleteFileA(log_.c_str());
         Set(c.p, c.module, c.function);
-        boxes_.ExpectBox(kCaption, "Could not load custom module " + sys + "\\" + c.module + ".", IDOK);
-        EXPECT_EQ(c.p.run(), 0);
-        EXPECT_EQ(boxes_.Pending(), 0u);
+        Failure why;
+        EXPECT_EQ(c.p.run(why), 0);
         EXPECT_EQ(LogEntries(), std::vector<std::string>{c.entry});
         EXPECT_FALSE(LibraryLoaded());
+        // The box is the reporter's; the log keeps the load's own line only.
+        ExpectReportOf(why, FailureCode::NotLoaded, "Could not load custom module " + sys + "\\" + c.module + ".",
+                       {c.entry});
     }
     EXPECT_FALSE(testsupport::FileExists(procRecord_));
 }
@@ -183,7 +187,7 @@ TEST_F(CustomProcs, LowerCaseDllNamesAProgram) {
     Set(kAccept, "custom.dll", "Viewer");
     ScopedEnv title("TITLEWIN_TITLE", "Viewer - DOC1");
     ScopedEnv show("TITLEWIN_SHOW_MS", "300");
-    EXPECT_EQ(RunAcceptProc("DOC1", 7), 1);
+    EXPECT_EQ(RunAcceptProc("DOC1", 7, why_), 1);
     AwaitExit(winRecord_);
     std::vector<std::string> lines = Lines(winRecord_);
     ASSERT_FALSE(lines.empty());
@@ -214,7 +218,7 @@ TEST_F(CustomProcs, ScanAndRejectProgramArguments) {
         SCOPED_TRACE(c.p.name);
         DeleteFileA(winRecord_.c_str());
         Set(c.p, "viewer.exe", "Viewer");
-        EXPECT_EQ(c.p.run(), 1);
+        EXPECT_EQ(c.p.run(why_), 1);
         AwaitExit(winRecord_);
         std::vector<std::string> lines = Lines(winRecord_);
         ASSERT_FALSE(lines.empty());
@@ -249,7 +253,7 @@ TEST_F(CustomProcs, PathsWithBlanksStayOneArgument) {
         Set(kAccept, "CUSTOM.EXE", "Viewer");
         DeleteFileA(winRecord_.c_str());
 
-        EXPECT_EQ(RunAcceptProc("DOC1", 12), 1);
+        EXPECT_EQ(RunAcceptProc("DOC1", 12, why_), 1);
         AwaitExit(winRecord_);
         std::string program = Upper(system) + "\\CUSTOM.EXE", document = save + "\\DOC1.TIF";
         auto quoted = [](const std::string& s, bool q) { return q ? "\"" + s + "\"" : s; };
@@ -283,10 +287,10 @@ TEST_F(CustomProcs, DoubleQuoteInAPathIsRefused) {
         DeleteFileA(log_.c_str());
         Set(kAccept, c.module, "Viewer");
         std::string message = "Could not execute command:\n   " + c.commandLine + ".";
-        boxes_.ExpectBox(kCaption, message, IDOK);
-        EXPECT_EQ(RunAcceptProc(c.document, 1), 0);
-        EXPECT_EQ(boxes_.Pending(), 0u);
-        EXPECT_EQ(LogEntries(), std::vector<std::string>{message});
+        Failure why;
+        EXPECT_EQ(RunAcceptProc(c.document, 1, why), 0);
+        EXPECT_TRUE(LogEntries().empty());
+        ExpectReportOf(why, FailureCode::NotStarted, message, {message});
     }
     // Nothing was started.
     EXPECT_FALSE(testsupport::FileExists(winRecord_));
@@ -315,24 +319,24 @@ TEST_F(CustomProcs, BatchProgramsRefuseInterpreterCharactersAndProgramsGetThemEx
             if (!strchr(document, '.')) fullPath += ".TIF";
             std::string message = "Could not execute command:\n   " + Upper(systemDir_) + "\\" + Upper(module) +
                                   " \"" + fullPath + "\" -S 3.";
-            boxes_.ExpectBox(kCaption, message, IDOK);
-            EXPECT_EQ(RunAcceptProc(document, 3), 0);
-            EXPECT_EQ(boxes_.Pending(), 0u);
-            EXPECT_EQ(LogEntries(), std::vector<std::string>{message});
+            Failure why;
+            EXPECT_EQ(RunAcceptProc(document, 3, why), 0);
+            EXPECT_TRUE(LogEntries().empty());
+            ExpectReportOf(why, FailureCode::NotStarted, message, {message});
         }
     }
     refused.reset();
     // A plain name runs through the batch file; a program gets every name exact.
     Set(kAccept, "VIEWER.BAT", "Viewer");
     DeleteFileA(winRecord_.c_str());
-    EXPECT_EQ(RunAcceptProc("PLAIN", 4), 1);
+    EXPECT_EQ(RunAcceptProc("PLAIN", 4, why_), 1);
     AwaitExit(winRecord_);
     EXPECT_TRUE(HasLine(Lines(winRecord_), "argv1=" + saveDir_ + "\\PLAIN.TIF"));
     for (const char* document : documents) {
         SCOPED_TRACE(document);
         DeleteFileA(winRecord_.c_str());
         Set(kAccept, "VIEWER.EXE", "Viewer");
-        EXPECT_EQ(RunAcceptProc(document, 5), 1);
+        EXPECT_EQ(RunAcceptProc(document, 5, why_), 1);
         AwaitExit(winRecord_);
         std::string fullPath = saveDir_ + "\\" + document;
         if (!strchr(document, '.')) fullPath += ".TIF";

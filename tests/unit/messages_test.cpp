@@ -3,7 +3,7 @@
 #include <string>
 
 #include "dialog_answerer.h"
-#include "support/messages.h"
+#include "dialogs/message_boxes.h"
 #include "support/string_ids.h"
 
 using testsupport::BoxIcon;

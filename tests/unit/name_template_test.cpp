@@ -8,6 +8,7 @@
 
 #include "dialog_answerer.h"
 #include "dialogs/auto_name.h"
+#include "dialogs/failure_report.h"
 #include "naming/name_template.h"
 #include "naming/path_completion.h"
 #include "settings/settings.h"
@@ -23,7 +24,6 @@ using testsupport::FlushProfileCache;
 
 namespace {
 
-const char kCaption[] = "Mivora Scan";
 const char kNoMatch[] = "Filename does not match template.";
 
 std::string LengthMessage(const char* name, const char* tmpl) {
@@ -51,11 +51,21 @@ protected:
         // Boxes need a live owner; the module keeps the last one it was given.
         SetMessageContext(nullptr, owner_.Handle(), StringId(IDS_MESSAGE_CAPTION));
     }
-    void ExpectMessage(const std::string& text) { boxes_.ExpectBox(kCaption, text, IDOK); }
 
     TestWindow owner_{"Host"};
-    DialogAnswerer boxes_;  // a box no test expects fails the test
+    // The naming functions tell no one: a box would fail the test. Whoever asked
+    // tells the reason they return.
+    DialogAnswerer boxes_;
+    Failure why_;
 };
+
+// A name refused by its template, and what the user is told of it.
+void ExpectRefused(const Failure& why, const std::string& told) {
+    EXPECT_EQ(static_cast<int>(why.code), static_cast<int>(FailureCode::Refused));
+    char text[kMessageBytes];
+    FormatFailure(text, why);
+    EXPECT_EQ(text, told);
+}
 
 // ---- CompleteFilePath ----
 
@@ -95,14 +105,14 @@ TEST_F(NameTemplate, CheckMatchesInLowerCaseAndLowersBothBuffers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Pair p(c.name, c.tmpl);
-        EXPECT_EQ(CheckNameAgainstTemplate(p.name, p.tmpl), 1);
+        EXPECT_EQ(CheckNameAgainstTemplate(p.name, p.tmpl, why_), 1);
         EXPECT_STREQ(p.name, c.lowName);
         EXPECT_STREQ(p.tmpl, c.lowTmpl);
     }
     EXPECT_EQ(boxes_.Count(), 0u);
 }
 
-TEST_F(NameTemplate, CheckShowsWhyTheNameDoesNotMatch) {
+TEST_F(NameTemplate, CheckSaysWhyTheNameDoesNotMatch) {
     struct Case { const char* name; const char* tmpl; std::string message; } cases[] = {
         {"SCAN001", "SCAN####", LengthMessage("scan001", "scan####")},
         {"C:\\DIR\\SCAN001", "D:\\T\\SCAN####", LengthMessage("scan001", "scan####")},
@@ -116,13 +126,11 @@ TEST_F(NameTemplate, CheckShowsWhyTheNameDoesNotMatch) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ExpectMessage(c.message);
         Pair p(c.name, c.tmpl);
-        EXPECT_EQ(CheckNameAgainstTemplate(p.name, p.tmpl), 0);
-        EXPECT_EQ(boxes_.Pending(), 0u);
+        Failure why;
+        EXPECT_EQ(CheckNameAgainstTemplate(p.name, p.tmpl, why), 0);
+        ExpectRefused(why, c.message);
     }
-    ASSERT_EQ(boxes_.Count(), sizeof cases / sizeof cases[0]);
-    EXPECT_EQ(boxes_.Record(0).icon, testsupport::BoxIcon::Hand);  // shown as an error
 }
 
 TEST_F(NameTemplate, WildcardsAcceptTheirClassOfCharacter) {
@@ -154,7 +162,7 @@ TEST_F(NameTemplate, MatchWithoutMessageLowersBothBuffers) {
 TEST_F(NameTemplate, AccentedLettersAreLetters) {
     if (GetACP() != 1252) GTEST_SKIP() << "the accented letters below are those of code page 1252, not " << GetACP();
     Pair letter("X\xC9", "X@");
-    EXPECT_EQ(CheckNameAgainstTemplate(letter.name, letter.tmpl), 1);
+    EXPECT_EQ(CheckNameAgainstTemplate(letter.name, letter.tmpl, why_), 1);
     EXPECT_STREQ(letter.name, "x\xE9");  // lowered like any letter
     Pair either("X\xE9", "X&");
     EXPECT_EQ(NameMatchesTemplate(either.name, either.tmpl), 1);
@@ -213,7 +221,7 @@ TEST_F(NameTemplate, ExtractTakesTheCharactersAtTheWildcards) {
         Pair p(c.name, c.tmpl);
         char out[129];
         memset(out, 'X', sizeof out);
-        EXPECT_EQ(ExtractTemplateValues(p.name, p.tmpl, out, sizeof out), 1);
+        EXPECT_EQ(ExtractTemplateValues(p.name, p.tmpl, out, sizeof out, why_), 1);
         EXPECT_STREQ(out, c.values);
         EXPECT_STREQ(p.name, c.name);
         EXPECT_STREQ(p.tmpl, c.tmpl);
@@ -225,17 +233,16 @@ TEST_F(NameTemplate, ExtractWithAutoNameTestsTheNameFirst) {
     Settings().AutoName = 1;
     Pair good("DOCA57", "DOC@##");
     char out[16] = "KEEP";
-    EXPECT_EQ(ExtractTemplateValues(good.name, good.tmpl, out, sizeof out), 1);
+    EXPECT_EQ(ExtractTemplateValues(good.name, good.tmpl, out, sizeof out, why_), 1);
     EXPECT_STREQ(out, "a57");
     EXPECT_STREQ(good.name, "doca57");
     EXPECT_STREQ(good.tmpl, "doc@##");
 
-    ExpectMessage(LengthMessage("scan001", "scan####"));
     Pair bad("SCAN001", "SCAN####");
     CopyText(out, "KEEP");
-    EXPECT_EQ(ExtractTemplateValues(bad.name, bad.tmpl, out, sizeof out), 0);
+    EXPECT_EQ(ExtractTemplateValues(bad.name, bad.tmpl, out, sizeof out, why_), 0);
+    ExpectRefused(why_, LengthMessage("scan001", "scan####"));
     EXPECT_STREQ(out, "KEEP");
-    EXPECT_EQ(boxes_.Count(), 1u);
 }
 
 // ---- StepNameForward ----
@@ -263,7 +270,7 @@ TEST_F(NameTemplate, StepForwardCountsLikeAnOdometer) {
         SCOPED_TRACE(c.name);
         CopyText(Settings().TemplateValues, "KEEP");
         Pair p(c.name, c.tmpl);
-        EXPECT_EQ(StepNameForward(p.name, p.tmpl), 1);
+        EXPECT_EQ(StepNameForward(p.name, p.tmpl, why_), 1);
         EXPECT_STREQ(p.name, c.next);
         std::string upper = c.tmpl;
         CharUpperA(&upper[0]);
@@ -282,13 +289,15 @@ TEST_F(NameTemplate, StepForwardPastTheHighestValueFailsWithMessage82) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        boxes_.ExpectBox(kCaption, "", IDOK);
         Pair p(c.name, c.tmpl);
-        EXPECT_EQ(StepNameForward(p.name, p.tmpl), 0);
+        Failure why;
+        EXPECT_EQ(StepNameForward(p.name, p.tmpl, why), 0);
         EXPECT_STREQ(Settings().TemplateValues, "KEEP");
-        ASSERT_EQ(boxes_.Pending(), 0u);
-        // The name part shown is the one the walk started from or ended with.
-        const std::string& text = boxes_.Records().back().text;
+        EXPECT_EQ(static_cast<int>(why.code), static_cast<int>(FailureCode::Refused));
+        // The name part told is the one the walk started from or ended with.
+        char told[kMessageBytes];
+        FormatFailure(told, why);
+        const std::string text = told;
         const std::string tail = std::string(") does not match template (") + c.upperTmpl + ")";
         EXPECT_EQ(text.rfind("Filename (", 0), 0u) << text;
         EXPECT_GE(text.size(), tail.size());
@@ -297,11 +306,10 @@ TEST_F(NameTemplate, StepForwardPastTheHighestValueFailsWithMessage82) {
 }
 
 TEST_F(NameTemplate, StepForwardOfUnequalLengthsGivesMessage81InUpperCase) {
-    ExpectMessage(LengthMessage("SCAN001", "SCAN####"));
     Pair p("scan001", "SCAN####");
-    EXPECT_EQ(StepNameForward(p.name, p.tmpl), 0);
+    EXPECT_EQ(StepNameForward(p.name, p.tmpl, why_), 0);
+    ExpectRefused(why_, LengthMessage("SCAN001", "SCAN####"));
     EXPECT_STREQ(Settings().TemplateValues, "KEEP");
-    EXPECT_EQ(boxes_.Count(), 1u);
 }
 
 TEST_F(NameTemplate, StepForwardWithAutoNameLeavesLowerCase) {
@@ -314,19 +322,18 @@ TEST_F(NameTemplate, StepForwardWithAutoNameLeavesLowerCase) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Pair p(c.name, c.tmpl);
-        EXPECT_EQ(StepNameForward(p.name, p.tmpl), 1);
+        EXPECT_EQ(StepNameForward(p.name, p.tmpl, why_), 1);
         EXPECT_STREQ(p.name, c.next);
         EXPECT_STREQ(p.tmpl, c.nextTmpl);
         EXPECT_STREQ(Settings().TemplateValues, c.values);
     }
-    // A name that does not match is refused by the test, with its one message.
-    ExpectMessage(PositionMessage("scanx000", "scan####"));
+    // A name that does not match is refused by the test, with its one reason.
     CopyText(Settings().TemplateValues, "KEEP");
     Pair bad("SCANX000", "SCAN####");
-    EXPECT_EQ(StepNameForward(bad.name, bad.tmpl), 0);
+    EXPECT_EQ(StepNameForward(bad.name, bad.tmpl, why_), 0);
+    ExpectRefused(why_, PositionMessage("scanx000", "scan####"));
     EXPECT_STREQ(bad.name, "scanx000");
     EXPECT_STREQ(Settings().TemplateValues, "KEEP");
-    EXPECT_EQ(boxes_.Count(), 1u);
 }
 
 // ---- StepNameBackward ----
@@ -351,7 +358,7 @@ TEST_F(NameTemplate, StepBackwardCountsDownAndSkipsLiterals) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Pair p(c.name, c.tmpl);
-        EXPECT_EQ(StepNameBackward(p.name, p.tmpl), 1);
+        EXPECT_EQ(StepNameBackward(p.name, p.tmpl, why_), 1);
         EXPECT_STREQ(p.name, c.previous);
         EXPECT_STREQ(Settings().TemplateValues, "KEEP");  // never recorded going back
     }
@@ -359,20 +366,19 @@ TEST_F(NameTemplate, StepBackwardCountsDownAndSkipsLiterals) {
 }
 
 TEST_F(NameTemplate, StepBackwardRefusesWhatDoesNotMatch) {
-    ExpectMessage(LengthMessage("SCAN001", "SCAN####"));
     Pair shorter("scan001", "scan####");
-    EXPECT_EQ(StepNameBackward(shorter.name, shorter.tmpl), 0);
+    EXPECT_EQ(StepNameBackward(shorter.name, shorter.tmpl, why_), 0);
+    ExpectRefused(why_, LengthMessage("SCAN001", "SCAN####"));
 
     Settings().AutoName = 1;
-    ExpectMessage(PositionMessage("scanx000", "scan####"));
     Pair bad("SCANX000", "SCAN####");
-    EXPECT_EQ(StepNameBackward(bad.name, bad.tmpl), 0);
+    EXPECT_EQ(StepNameBackward(bad.name, bad.tmpl, why_), 0);
+    ExpectRefused(why_, PositionMessage("scanx000", "scan####"));
     EXPECT_STREQ(bad.name, "scanx000");
-    EXPECT_EQ(boxes_.Count(), 2u);
 
     // A matching name is tested, then stepped in upper case.
     Pair good("scan0010", "SCAN####");
-    EXPECT_EQ(StepNameBackward(good.name, good.tmpl), 1);
+    EXPECT_EQ(StepNameBackward(good.name, good.tmpl, why_), 1);
     EXPECT_STREQ(good.name, "SCAN0009");
     EXPECT_STREQ(Settings().TemplateValues, "KEEP");
 }
@@ -407,17 +413,18 @@ protected:
     TempDir dir_;
     std::string ini_ = dir_.File("naming.ini");
     TestWindow owner_{"Host"};
+    Failure why_;
 };
 
 TEST_F(AutoNaming, HandsOutTheNameAndAdvancesIt) {
     ScanSettings& s = Naming("SCAN0000", "SCAN####", "0000");
     char out[129] = "";
-    EXPECT_EQ(NextAutoName(1, out), 1);
+    EXPECT_EQ(NextAutoName(1, out, why_), 1);
     EXPECT_STREQ(out, "SCAN0000");
     EXPECT_STREQ(s.FileName, "scan0001");
     EXPECT_STREQ(s.TemplateValues, "0001");
     EXPECT_EQ(Ini("FileName"), "scan0001");
-    EXPECT_EQ(NextAutoName(1, out), 1);
+    EXPECT_EQ(NextAutoName(1, out, why_), 1);
     EXPECT_STREQ(out, "scan0001");
     EXPECT_STREQ(s.FileName, "scan0002");
 }
@@ -434,7 +441,7 @@ TEST_F(AutoNaming, OnlyTheKeysThatChangedAreWritten) {
             WritePrivateProfileStringA("Scan", key, "marker", ini_.c_str());
         Naming("scan0004", c.tmpl, "0004");
         char out[129] = "";
-        ASSERT_EQ(NextAutoName(1, out), 1);
+        ASSERT_EQ(NextAutoName(1, out, why_), 1);
         EXPECT_EQ(Ini("FileName"), "scan0005");
         EXPECT_EQ(Ini("TemplateValues"), "0005");
         EXPECT_EQ(Ini("FileTemplate"), c.written);
@@ -452,7 +459,7 @@ TEST_F(AutoNaming, ARunWritesFileNameWhenItEnds) {
     {
         FileNameAtRunEnd run(&s);
         for (const char* values : {"0005", "0006", "0007"}) {
-            ASSERT_EQ(NextAutoName(1, out), 1);
+            ASSERT_EQ(NextAutoName(1, out, why_), 1);
             EXPECT_EQ(Ini("TemplateValues"), values);
             EXPECT_EQ(Ini("FileName"), "scan0004");
             // What the file holds at any moment gives the name the run would use next.
@@ -469,7 +476,7 @@ TEST_F(AutoNaming, ARunWritesFileNameWhenItEnds) {
         SCOPED_TRACE(c.saved);
         {
             FileNameAtRunEnd run(&s);
-            ASSERT_EQ(NextAutoName(1, out), 1);
+            ASSERT_EQ(NextAutoName(1, out, why_), 1);
             CopyText(s.FileName, "SCAN0004");  // the record set back to the page's name
             if (c.saved) SaveNaming(&s);
         }
@@ -477,7 +484,7 @@ TEST_F(AutoNaming, ARunWritesFileNameWhenItEnds) {
         CopyText(s.FileName, "scan0007");
     }
     // After the run a step writes both again.
-    ASSERT_EQ(NextAutoName(1, out), 1);
+    ASSERT_EQ(NextAutoName(1, out, why_), 1);
     EXPECT_EQ(Ini("FileName"), "scan0008");
     EXPECT_EQ(Ini("TemplateValues"), "0008");
     // A run without a step leaves the key as it is.
@@ -493,9 +500,11 @@ TEST_F(AutoNaming, ALoadDuringARunReadsTheRunsLastName) {
     WritePrivateProfileStringA("Scan", "FileTemplate", "scan####", ini_.c_str());
     FileNameAtRunEnd run(&s);
     char out[129] = "";
-    ASSERT_EQ(NextAutoName(1, out), 1);
-    ASSERT_EQ(NextAutoName(1, out), 1);
-    ASSERT_EQ(LoadScanSettings(&s, ini_.c_str()), 1);
+    ASSERT_EQ(NextAutoName(1, out, why_), 1);
+    ASSERT_EQ(NextAutoName(1, out, why_), 1);
+    FailureList resets;
+    ASSERT_EQ(LoadScanSettings(&s, ini_.c_str(), resets), 1);
+    EXPECT_EQ(resets.count, 0);
     EXPECT_STREQ(s.FileName, "scan0006");
     EXPECT_STREQ(s.TemplateValues, "0006");
     EXPECT_EQ(Ini("FileName"), "scan0006");
@@ -506,10 +515,10 @@ TEST_F(AutoNaming, FailedStepRestoresTheName) {
     s.AutoName = 1;
     strcpy(s.FileName, "99");
     strcpy(s.FileTemplate, "##");
-    DialogAnswerer boxes;
-    boxes.ExpectBox("Mivora Scan", "Filename (99) does not match template (##)", IDOK);
+    DialogAnswerer noBox;
     char out[129] = "";
-    EXPECT_EQ(NextAutoName(1, out), 0);
+    EXPECT_EQ(NextAutoName(1, out, why_), 0);
+    ExpectRefused(why_, "Filename (99) does not match template (##)");
     EXPECT_STREQ(s.FileName, "99");
 }
 
@@ -517,14 +526,15 @@ TEST_F(AutoNaming, WithoutAutoNameOnlyBatchAndMultipageAsk) {
     ScanSettings& s = Settings();
     s.AutoName = 0;
     char out[129] = "KEPT";
-    EXPECT_EQ(NextAutoName(1, out), 1);
+    EXPECT_EQ(NextAutoName(1, out, why_), 1);
     EXPECT_STREQ(out, "KEPT");
     s.BatchScan = 1;
     s.CurrentRasterType = 1;
     s.ImageIgnore = 1;
     DialogAnswerer dialogs;
     dialogs.ExpectFileDialog("Save As", "", -1, IDCANCEL);
-    EXPECT_EQ(NextAutoName(1, out), 0);
+    EXPECT_EQ(NextAutoName(1, out, why_), 0);
+    EXPECT_EQ(static_cast<int>(why_.code), static_cast<int>(FailureCode::Declined));
     EXPECT_EQ(dialogs.Count(), 1u);
 }
 

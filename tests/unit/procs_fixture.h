@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dialog_answerer.h"
+#include "dialogs/failure_report.h"
 #include "host_control.h"
 #include "scn/service.h"
 #include "service/service_state.h"
@@ -128,6 +129,19 @@ protected:
             entries.push_back(mark == std::string::npos ? line : line.substr(mark + 3));
         }
         return entries;
+    }
+    // A procedure or program that did not run tells no one itself: the scan
+    // sequence reports the reason it returned. Checks the reason, then reports it
+    // so: one box, answered here, and the log as it stands afterwards.
+    void ExpectReportOf(const Failure& why, FailureCode code, const std::string& text,
+                        const std::vector<std::string>& logAfter) {
+        EXPECT_EQ(static_cast<int>(why.code), static_cast<int>(code));
+        size_t before = boxes_.Count();
+        boxes_.ExpectBox("Mivora Scan", text, IDOK);
+        ReportFailure(why);
+        EXPECT_EQ(boxes_.Count(), before + 1);
+        EXPECT_EQ(boxes_.Pending(), 0u);
+        EXPECT_EQ(LogEntries(), logAfter);
     }
     // Lets a started program run to its end, so no test leaves one behind.
     void AwaitExit(const std::string& record, DWORD timeoutMs = 10000) {

@@ -14,8 +14,6 @@ using testsupport::TestWindow;
 
 namespace {
 
-const char kCaption[] = "Mivora Scan";
-
 class ProgramLaunch : public procs::ProcsTest {
 protected:
     void SetUp() override {
@@ -23,12 +21,13 @@ protected:
         if (HasFatalFailure()) return;
         Install("titlewin.exe", systemDir_, "VIEWER.EXE");
     }
-    // RunProgram on a module field, as the custom procedures call it.
+    // RunProgram on a module field, as the custom procedures call it; why_ takes its reason.
     int32_t Run(const char* module, const char* arguments, const char* title) {
         CopyText(module_, module);
-        return RunProgram(module_, arguments, title);
+        return RunProgram(module_, arguments, title, why_);
     }
     char module_[257];
+    Failure why_;
     ScopedEnv record_{"TITLEWIN_RECORD", winRecord_};
 };
 
@@ -148,20 +147,20 @@ struct NestedRun {
     char module[257];
     bool asked;
     int32_t result;
+    Failure why;
 } g_nested;
 void CALLBACK AskForASecondProgram(HWND, UINT, UINT_PTR, DWORD) {
     if (g_nested.asked || !FindWindowA(nullptr, kStayingTitle)) return;
     g_nested.asked = true;
-    g_nested.result = RunProgram(g_nested.module, "", "Viewer");
+    g_nested.result = RunProgram(g_nested.module, "", "Viewer", g_nested.why);
 }
 
 TEST_F(ProgramLaunch, SecondProgramIsRefusedWhileAWaitRuns) {
     ScopedEnv title("TITLEWIN_TITLE", kStayingTitle);
     ScopedEnv delay("TITLEWIN_DELAY_MS", "200");
     ScopedEnv show("TITLEWIN_SHOW_MS", "1000");
-    g_nested = NestedRun{"VIEWER.EXE", false, -1};
+    g_nested = NestedRun{"VIEWER.EXE", false, -1, Failure()};
     std::string message = "Could not execute command:\n   " + Upper(systemDir_) + "\\VIEWER.EXE .";
-    boxes_.ExpectBox(kCaption, message, IDOK);
     UINT_PTR asker = SetTimer(nullptr, 0, 100, AskForASecondProgram);
     ASSERT_NE(asker, 0u);
     EXPECT_EQ(Run("VIEWER.EXE", "", "Viewer"), 1);
@@ -172,16 +171,17 @@ TEST_F(ProgramLaunch, SecondProgramIsRefusedWhileAWaitRuns) {
     int started = 0;
     for (const std::string& line : Lines(winRecord_)) started += line.compare(0, 8, "cmdline=") == 0;
     EXPECT_EQ(started, 1);
-    EXPECT_EQ(LogEntries(), std::vector<std::string>{message});
+    EXPECT_TRUE(LogEntries().empty());
+    ExpectReportOf(g_nested.why, FailureCode::NotStarted, message, {message});
 }
 
-TEST_F(ProgramLaunch, ProgramThatCannotStartIsShownAndLogged) {
+TEST_F(ProgramLaunch, ProgramThatCannotStartIsReportedAndLogged) {
     std::string commandLine = Upper(systemDir_) + "\\MISSING.EXE abc0de";
     std::string message = "Could not execute command:\n   " + commandLine + ".";
-    boxes_.ExpectBox(kCaption, message, IDOK);
     EXPECT_EQ(Run("missing.exe", "abc0de", "Viewer"), 0);
     EXPECT_EQ(std::string(module_), Upper(systemDir_) + "\\MISSING.EXE");
-    EXPECT_EQ(LogEntries(), std::vector<std::string>{message});
+    EXPECT_TRUE(LogEntries().empty());
+    ExpectReportOf(why_, FailureCode::NotStarted, message, {message});
 }
 
 TEST_F(ProgramLaunch, ExportedUnderTheirDecoratedNamesAndOrdinals) {

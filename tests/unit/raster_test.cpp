@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dialog_answerer.h"
+#include "dialogs/failure_report.h"
 #include "dialogs/file_dialogs.h"
 #include "settings/format_list.h"
 #include "raster/bit_reverse.h"
@@ -33,7 +34,7 @@ protected:
         ConfigureLog(dir_.File("scan.log").c_str(), "E", 0);
     }
     void TearDown() override {
-        if (DocumentPageOpen()) CloseDocumentPage(nullptr, 1);
+        if (DocumentPageOpen()) DropDocumentPage();
         ConfigureLog("", "", 0);
     }
     std::string Read(const std::string& path) {
@@ -41,15 +42,28 @@ protected:
         ReadWholeFile(path, &b);
         return b;
     }
-    // Saves a page under name in the temp directory; the file's bytes.
+    // Saves a page under name in the temp directory; the file's bytes. A failure's
+    // reason is left in why_.
     std::string Save(RasterPage page, const char* name, int32_t format, int expect = 1) {
         char buffer[129];
         strcpy(buffer, name);
-        EXPECT_EQ(SaveRasterPage(&page, buffer, 0, format), expect);
+        why_ = Failure();
+        EXPECT_EQ(SaveRasterPage(&page, buffer, 0, format, why_), expect);
         return Read(std::string(Settings().SavePath) + "\\" + name);
     }
     TempDir dir_;
+    Failure why_;
 };
+
+// The reason a step returned: its code and what the user is told of it. The
+// documents layer shows no box itself: the tests that fail a step keep an
+// answerer expecting none.
+void ExpectFailure(const Failure& why, FailureCode code, const std::string& told) {
+    EXPECT_EQ(static_cast<int>(why.code), static_cast<int>(code));
+    char text[kMessageBytes];
+    FormatFailure(text, why);
+    EXPECT_EQ(text, told);
+}
 
 TEST(BitReverse, TableReversesAndRestores) {
     EXPECT_EQ(BitReverseTable[0x01], 0x80);
@@ -192,7 +206,8 @@ TEST_F(Raster, KindsAndDefaults) {
     RasterPage none = PageOf(data.data(), 8, 8, 8, kLayoutBilevel);
     none.Kind = 0;
     char name[129] = "NONE.TIF";
-    EXPECT_EQ(SaveRasterPage(&none, name, 0, kFormatTiffG4), 1);
+    Failure why;
+    EXPECT_EQ(SaveRasterPage(&none, name, 0, kFormatTiffG4, why), 1);
     EXPECT_FALSE(FileExists(dir_.File("NONE.TIF")));
 
     RasterPage missing = PageOf(nullptr, 8, 8, 8, kLayoutBilevel);
@@ -200,22 +215,24 @@ TEST_F(Raster, KindsAndDefaults) {
     strcpy(path, dir_.File("ABSENT.MIL").c_str());
     missing.Data = path;
     missing.Kind = kPageDriverFile;
-    DialogAnswerer boxes;
-    boxes.ExpectBox("", "Failed reading file " + dir_.File("ABSENT.MIL") + ".", IDOK);
+    DialogAnswerer noBox;
     strcpy(name, "OUT.MIL");
-    EXPECT_EQ(SaveRasterPage(&missing, name, 0, kFormatCals), 0);
+    EXPECT_EQ(SaveRasterPage(&missing, name, 0, kFormatCals, why), 0);
+    ExpectFailure(why, FailureCode::CannotRead, "Failed reading file " + dir_.File("ABSENT.MIL") + ".");
     EXPECT_FALSE(FileExists(dir_.File("OUT.MIL")));
 }
 
 TEST_F(Raster, FormatChecks) {
     std::string data(8, '\0');
-    DialogAnswerer boxes;
-    boxes.ExpectBox("", "An invalid raster file format has been selected for saving Grayscale information.\n"
-                        "Check File Options setting.", IDOK);
-    boxes.ExpectBox("", "Raster file format is set for an external format and no connection has been made to "
-                        "the Imaging application.", IDOK);
+    DialogAnswerer noBox;
     Save(PageOf(data.data(), 8, 8, 1, kLayoutGray), "G.TIF", kFormatTiffG4, 0);
+    ExpectFailure(why_, FailureCode::Refused,
+                  "An invalid raster file format has been selected for saving Grayscale information.\n"
+                  "Check File Options setting.");
     Save(PageOf(data.data(), 8, 8, 1, kLayoutBilevel), "E.TIF", 5, 0);  // ImageIgnore is on
+    ExpectFailure(why_, FailureCode::Refused,
+                  "Raster file format is set for an external format and no connection has been made to "
+                  "the Imaging application.");
     EXPECT_FALSE(FileExists(dir_.File("G.TIF")));
     EXPECT_FALSE(FileExists(dir_.File("E.TIF")));
     // A bilevel page may be written as grayscale TIFF.
@@ -226,30 +243,34 @@ TEST_F(Raster, OpenWhileOpenFailsQuietly) {
     std::string data(8, '\0');
     RasterPage page = PageOf(data.data(), 8, 8, 8, kLayoutBilevel);
     char a[129] = "A.MIL", b[129] = "B.MIL";
-    ASSERT_EQ(OpenDocumentPage(&page, a, 0, kFormatCals), 1);
+    Failure why;
+    ASSERT_EQ(OpenDocumentPage(&page, a, 0, kFormatCals, why), 1);
     DialogAnswerer boxes;  // no box
-    EXPECT_EQ(OpenDocumentPage(&page, b, 0, kFormatCals), 0);
+    EXPECT_EQ(OpenDocumentPage(&page, b, 0, kFormatCals, why), 0);
+    ExpectFailure(why, FailureCode::Untold, "");
     EXPECT_FALSE(FileExists(dir_.File("B.MIL")));
-    ASSERT_EQ(WriteDocumentData(nullptr), 1);
-    ASSERT_EQ(CloseDocumentPage(nullptr, 0), 1);
+    ASSERT_EQ(WriteDocumentData(nullptr, why), 1);
+    ASSERT_EQ(CloseDocumentPage(nullptr, why), 1);
     EXPECT_EQ(Read(dir_.File("A.MIL")).size(), 2048u + 8u);
-    EXPECT_EQ(WriteDocumentData(nullptr), 0);
-    EXPECT_EQ(CloseDocumentPage(nullptr, 0), 0);
+    EXPECT_EQ(WriteDocumentData(nullptr, why), 0);
+    EXPECT_EQ(CloseDocumentPage(nullptr, why), 0);
+    EXPECT_EQ(DropDocumentPage(), 0);
 }
 
 TEST_F(Raster, BlocksGiveTheTotalInTheFinalHeader) {
     std::string first(16384, 'a'), second(16384, 'b'), last(7232, 'c');
     RasterPage page = PageOf(&first[0], 16384, 1000, 320, kLayoutBilevel);
     char name[129] = "BLOCKS.TIF";
-    ASSERT_EQ(OpenDocumentPage(&page, name, 0, kFormatTiffG4), 1);
+    Failure why;
+    ASSERT_EQ(OpenDocumentPage(&page, name, 0, kFormatTiffG4, why), 1);
     std::string firstPass = Read(dir_.File("BLOCKS.TIF"));
-    ASSERT_EQ(WriteDocumentData(&page), 1);
+    ASSERT_EQ(WriteDocumentData(&page, why), 1);
     page.Data = &second[0];
-    ASSERT_EQ(WriteDocumentData(&page), 1);
+    ASSERT_EQ(WriteDocumentData(&page, why), 1);
     page.Data = &last[0];
     page.DataSize = 7232;
-    ASSERT_EQ(WriteDocumentData(&page), 1);
-    ASSERT_EQ(CloseDocumentPage(&page, 0), 1);
+    ASSERT_EQ(WriteDocumentData(&page, why), 1);
+    ASSERT_EQ(CloseDocumentPage(&page, why), 1);
     std::string file = Read(dir_.File("BLOCKS.TIF"));
     ASSERT_EQ(file.size(), 246u + 40000u);
     auto e = TiffEntries(file, 8);
@@ -275,15 +296,16 @@ TEST_F(Raster, ReversedBlocksOfAnySizeLandInOrder) {
         RasterPage page = PageOf(&all[0], sizes[0], 1000, 320, kLayoutBilevelReversed);
         char name[129];
         strcpy(name, c.name);
-        ASSERT_EQ(OpenDocumentPage(&page, name, 0, c.format), 1);
+        Failure why;
+        ASSERT_EQ(OpenDocumentPage(&page, name, 0, c.format, why), 1);
         size_t done = 0;
         for (uint32_t n : sizes) {
             page.Data = &all[done];
             page.DataSize = n;
-            ASSERT_EQ(WriteDocumentData(&page), 1);
+            ASSERT_EQ(WriteDocumentData(&page, why), 1);
             done += n;
         }
-        ASSERT_EQ(CloseDocumentPage(nullptr, 0), 1);
+        ASSERT_EQ(CloseDocumentPage(nullptr, why), 1);
         EXPECT_EQ(all, before);
         std::string file = Read(dir_.File(c.name));
         ASSERT_EQ(file.size(), c.header + all.size());
@@ -307,9 +329,9 @@ TEST_F(Raster, TheEarlierCursorIsBackAfterEverySave) {
     std::string data(100, 'x');
     Save(PageOf(data.data(), 100, 8, 100, kLayoutBilevelReversed), "C.TIF", kFormatTiffG4);
     EXPECT_EQ(GetCursor(), arrow);
-    DialogAnswerer boxes;
-    boxes.ExpectBox("", "Invalid Raster Format.", IDOK);
+    DialogAnswerer noBox;
     Save(PageOf(data.data(), 100, 0, 100, kLayoutBilevel), "Z.TIF", kFormatTiffG4, 0);
+    ExpectFailure(why_, FailureCode::Refused, "Invalid Raster Format.");
     EXPECT_EQ(GetCursor(), arrow);
     SetCursor(nullptr);
 }
@@ -319,7 +341,8 @@ TEST_F(Raster, MultipageAppendsBehindTheEarlierContent) {
     std::string data(50, 'd');
     RasterPage page = PageOf(data.data(), 50, 8, 50, kLayoutBilevel);
     char name[129] = "BOOK.TIF";
-    ASSERT_EQ(SaveRasterPage(&page, name, 1, kFormatTiffG4), 1);
+    Failure why;
+    ASSERT_EQ(SaveRasterPage(&page, name, 1, kFormatTiffG4, why), 1);
     std::string file = Read(dir_.File("BOOK.TIF"));
     ASSERT_EQ(file.size(), 1000u + 246u + 50u);
     EXPECT_EQ(file.substr(0, 1000), std::string(1000, 'x'));
@@ -346,7 +369,9 @@ TEST_F(Raster, ExistingFileWithAutoNameAsksAndCancelWritesNothing) {
     dialogs.ExpectFileDialog("Save As", "", -1, IDCANCEL);
     char name[129] = "KEEP.TIF";
     RasterPage page = PageOf(data.data(), 10, 8, 10, kLayoutBilevel);
-    EXPECT_EQ(SaveRasterPage(&page, name, 0, kFormatTiffG4, AskForOtherName), 0);
+    Failure why;
+    EXPECT_EQ(SaveRasterPage(&page, name, 0, kFormatTiffG4, why, AskForOtherName), 0);
+    ExpectFailure(why, FailureCode::Declined, "");
     EXPECT_EQ(Read(dir_.File("KEEP.TIF")), "keep me");
     EXPECT_FALSE(DocumentPageOpen());
 }
@@ -359,10 +384,35 @@ TEST_F(Raster, SaveAsChoiceKeepsTheRequestedFormat) {
     dialogs.ExpectFileDialog("Save As", dir_.File("CHOSEN.TIF"), -1, IDOK);
     char name[129] = "TAKEN.TIF";
     RasterPage page = PageOf(data.data(), 10, 8, 10, kLayoutBilevel);
-    ASSERT_EQ(SaveRasterPage(&page, name, 0, kFormatTiffG4, AskForOtherName), 1);
+    Failure why;
+    ASSERT_EQ(SaveRasterPage(&page, name, 0, kFormatTiffG4, why, AskForOtherName), 1);
     EXPECT_STRCASEEQ(name, dir_.File("CHOSEN.TIF").c_str());
     std::string file = Read(dir_.File("CHOSEN.TIF"));
     EXPECT_EQ(file.substr(0, 4), std::string("II*\0", 4));  // TIFF as asked, not CALS
+    EXPECT_EQ(Read(dir_.File("TAKEN.TIF")), "taken");
+}
+
+// A type picked in Save As that cannot hold the page is not the one written: the
+// question that asked says so at once, and the page is written as asked.
+TEST_F(Raster, SaveAsPickThePageCannotTakeIsToldAndTheAskedFormatWritten) {
+    Settings().AutoName = 1;
+    Settings().CurrentRasterType = 1;  // the dialog offers CALS and G4 TIFF
+    Settings().CurrentRasterFormat = kFormatTiffGray;
+    WriteTextFile(dir_.File("TAKEN.TIF"), "taken");
+    std::string data(64, 'g');
+    DialogAnswerer dialogs;
+    dialogs.ExpectFileDialog("Save As", dir_.File("CHOSEN.TIF"), 1, IDOK);
+    dialogs.ExpectBox("", "An invalid raster file format has been selected for saving Grayscale information.\n"
+                          "Check File Options setting.", IDOK);
+    char name[129] = "TAKEN.TIF";
+    RasterPage page = PageOf(data.data(), 64, 8, 8, kLayoutGray);
+    Failure why;
+    ASSERT_EQ(SaveRasterPage(&page, name, 0, kFormatTiffGray, why, AskForOtherName), 1);
+    EXPECT_EQ(dialogs.Pending(), 0u);
+    EXPECT_EQ(Settings().CurrentRasterFormat, kFormatTiffG4);  // the pick is the format in force from now on
+    std::string file = Read(dir_.File("CHOSEN.TIF"));
+    ASSERT_EQ(file.size(), 234u + 64u);  // grayscale TIFF, as asked
+    EXPECT_EQ(TiffValue(TiffEntries(file, 8), 258), 8u);
     EXPECT_EQ(Read(dir_.File("TAKEN.TIF")), "taken");
 }
 
@@ -372,14 +422,15 @@ TEST_F(Raster, BlockFileIsWrittenAgainInTheRequestedFormat) {
     RasterPage blocks = PageOf(data.data(), 300, 80, 30, kLayoutBilevel);
     char blockName[129];
     strcpy(blockName, dir_.File("SCN.TMP").c_str());
-    ASSERT_EQ(OpenDocumentPage(&blocks, blockName, 0, kFormatPageDefault), 1);
-    ASSERT_EQ(WriteDocumentData(&blocks), 1);
-    ASSERT_EQ(CloseDocumentPage(&blocks, 0), 1);
+    Failure why;
+    ASSERT_EQ(OpenDocumentPage(&blocks, blockName, 0, kFormatPageDefault, why), 1);
+    ASSERT_EQ(WriteDocumentData(&blocks, why), 1);
+    ASSERT_EQ(CloseDocumentPage(&blocks, why), 1);
     RasterPage page = blocks;
     page.Kind = kPageModuleFile;
     page.Data = blockName;
     char name[129] = "PAGE.TIF";
-    ASSERT_EQ(SaveRasterPage(&page, name, 0, kFormatTiffG4), 1);
+    ASSERT_EQ(SaveRasterPage(&page, name, 0, kFormatTiffG4, why), 1);
     std::string file = Read(dir_.File("PAGE.TIF"));
     ASSERT_EQ(file.size(), 246u + 300u);
     EXPECT_EQ(file.substr(246), data);
@@ -396,9 +447,10 @@ TEST_F(Raster, ABlockFileShorterThanItsHeaderIsKeptNotRewrittenEmpty) {
     RasterPage page = PageOf(blockName, 0, 80, 30, kLayoutBilevel);
     page.Kind = kPageModuleFile;
     char name[129] = "PAGE.TIF";
-    DialogAnswerer boxes;
-    boxes.ExpectBox("", "Failed reading file " + dir_.File("SCN.TMP") + ".", IDOK);
-    EXPECT_EQ(SaveRasterPage(&page, name, 0, kFormatTiffG4), 0);
+    DialogAnswerer noBox;
+    Failure why;
+    EXPECT_EQ(SaveRasterPage(&page, name, 0, kFormatTiffG4, why), 0);
+    ExpectFailure(why, FailureCode::CannotRead, "Failed reading file " + dir_.File("SCN.TMP") + ".");
     EXPECT_EQ(Read(dir_.File("SCN.TMP")), cut);
     EXPECT_FALSE(FileExists(dir_.File("PAGE.TIF")));
 }
@@ -423,7 +475,8 @@ TEST_F(Raster, DriverFileIsMovedUnchanged) {
     RasterPage page = PageOf(data, 0, 8, 8, kLayoutBilevel);
     page.Kind = kPageDriverFile;
     char name[129] = "MOVED.MIL";
-    ASSERT_EQ(SaveRasterPage(&page, name, 0, kFormatCals), 1);
+    Failure why;
+    ASSERT_EQ(SaveRasterPage(&page, name, 0, kFormatCals, why), 1);
     EXPECT_EQ(Read(dir_.File("MOVED.MIL")), content);
     EXPECT_FALSE(FileExists(dir_.File("DRV.DAT")));
     EXPECT_STRCASEEQ(data, dir_.File("MOVED.MIL").c_str());
@@ -459,7 +512,7 @@ private:
 TEST_F(Raster, DriverNamesAreReadOnlyWithinAPathOfReadableBytes) {
     GuardedName guard;
     ASSERT_TRUE(guard.Ok());
-    DialogAnswerer boxes;
+    DialogAnswerer noBox;
     // 4,096 bytes and no terminator before the unreadable page; then a path's
     // length without one, though more readable bytes follow.
     struct Case {
@@ -477,11 +530,13 @@ TEST_F(Raster, DriverNamesAreReadOnlyWithinAPathOfReadableBytes) {
                      std::to_string(c.multipage));
         RasterPage page = PageOf(guard.Place(c.name), 0, 8, 8, kLayoutBilevel);
         page.Kind = c.kind;
-        // The box shows what was readable, cut like every message text.
-        boxes.ExpectBox("", ("Failed reading file " + c.name.substr(0, 259) + ".").substr(0, 255), IDOK);
         char name[129] = "NONAME.MIL";
-        EXPECT_EQ(SaveRasterPage(&page, name, c.multipage, kFormatCals), 0);
-        EXPECT_EQ(boxes.Pending(), 0u);
+        Failure why;
+        EXPECT_EQ(SaveRasterPage(&page, name, c.multipage, kFormatCals, why), 0);
+        // The reason names what was readable, and its text is cut like every message text.
+        EXPECT_EQ(why.path, c.name.substr(0, 259));
+        ExpectFailure(why, FailureCode::CannotRead,
+                      ("Failed reading file " + c.name.substr(0, 259) + ".").substr(0, 255));
         EXPECT_FALSE(FileExists(dir_.File("NONAME.MIL")));
     }
     // A name whose terminator is the last readable byte is read whole.
@@ -490,7 +545,8 @@ TEST_F(Raster, DriverNamesAreReadOnlyWithinAPathOfReadableBytes) {
     RasterPage page = PageOf(guard.Place(dir_.File("EDGE.DAT") + '\0'), 0, 8, 8, kLayoutBilevel);
     page.Kind = kPageDriverFile;
     char name[129] = "EDGE.MIL";
-    ASSERT_EQ(SaveRasterPage(&page, name, 0, kFormatCals), 1);
+    Failure why;
+    ASSERT_EQ(SaveRasterPage(&page, name, 0, kFormatCals, why), 1);
     EXPECT_EQ(Read(dir_.File("EDGE.MIL")), content);
 }
 
@@ -501,9 +557,9 @@ TEST_F(Raster, BadPageRecordsAreRefused) {
     ASSERT_NE(VirtualAlloc(region, 4096, MEM_COMMIT, PAGE_READWRITE), nullptr);
     memset(region, 0x11, 4096);
     WriteTextFile(dir_.File("EARLIER.MIL"), "earlier");
-    DialogAnswerer boxes;
-    boxes.ExpectBox("", "Could not write raster data.", IDOK);
+    DialogAnswerer noBox;
     Save(PageOf(region, 8192, 64, 1024, kLayoutBilevel), "SHORT.MIL", kFormatCals, 0);
+    ExpectFailure(why_, FailureCode::CannotWrite, "Could not write raster data.");
     EXPECT_FALSE(FileExists(dir_.File("SHORT.MIL")));
     VirtualFree(region, 0, MEM_RELEASE);
 
@@ -512,9 +568,9 @@ TEST_F(Raster, BadPageRecordsAreRefused) {
                                                            {100000, 100000, kLayoutGray}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.w);
-        boxes.ExpectBox("", "Invalid Raster Format.", IDOK);
         Settings().CurrentRasterType = c.layout == kLayoutGray ? 2 : 1;
         Save(PageOf(data.data(), 64, c.w, c.h, c.layout), "BAD.TIF", kFormatPageDefault, 0);
+        ExpectFailure(why_, FailureCode::Refused, "Invalid Raster Format.");
         EXPECT_FALSE(FileExists(dir_.File("BAD.TIF")));
     }
     EXPECT_EQ(Read(dir_.File("EARLIER.MIL")), "earlier");
@@ -568,24 +624,28 @@ TEST_F(Raster, FullDiskDeletesOnlyTheIncompleteFile) {
     std::string firstFile = Save(PageOf(small.data(), 1000, 8, 1000, kLayoutBilevel), "FIRST.MIL", kFormatCals);
     ASSERT_EQ(firstFile.size(), 3048u);
     std::string big(400 * 1024, 'b'), before = big;
-    DialogAnswerer boxes;
-    boxes.ExpectBox("", "Could not write raster data.", IDOK);
+    DialogAnswerer noBox;
     char name[129] = "BIG.MIL";
     RasterPage page = PageOf(&big[0], static_cast<uint32_t>(big.size()), 8, 1000, kLayoutBilevelReversed);
-    EXPECT_EQ(SaveRasterPage(&page, name, 0, kFormatCals), 0);
+    Failure why;
+    EXPECT_EQ(SaveRasterPage(&page, name, 0, kFormatCals, why), 0);
+    // The reason carries the system's word for it, for whoever tells it in full.
+    ExpectFailure(why, FailureCode::CannotWrite, "Could not write raster data.");
+    EXPECT_EQ(why.systemError, static_cast<DWORD>(ERROR_DISK_FULL));
     EXPECT_EQ(big, before);  // unchanged after a failed write too
     EXPECT_FALSE(FileExists(disk.File("BIG.MIL")));
     EXPECT_EQ(Read(disk.File("FIRST.MIL")), firstFile);
     EXPECT_FALSE(DocumentPageOpen());
 
     // Replacing an existing document keeps it when the new one does not fit.
-    boxes.ExpectBox("", "Could not write raster data.", IDOK);
     strcpy(name, "FIRST.MIL");
-    EXPECT_EQ(SaveRasterPage(&page, name, 0, kFormatCals), 0);
+    EXPECT_EQ(SaveRasterPage(&page, name, 0, kFormatCals, why), 0);
+    ExpectFailure(why, FailureCode::CannotWrite, "Could not write raster data.");
     EXPECT_EQ(Read(disk.File("FIRST.MIL")), firstFile);
     // An append that does not fit is cut back: the earlier page stays whole.
-    boxes.ExpectBox("", "Could not write raster data.", IDOK);
-    EXPECT_EQ(SaveRasterPage(&page, name, 1, kFormatCals), 0);
+    why = Failure();
+    EXPECT_EQ(SaveRasterPage(&page, name, 1, kFormatCals, why), 0);
+    ExpectFailure(why, FailureCode::CannotWrite, "Could not write raster data.");
     EXPECT_EQ(Read(disk.File("FIRST.MIL")), firstFile);
 }
 
@@ -596,11 +656,11 @@ TEST_F(Raster, ReadOnlyDirectoryRefusesTheFile) {
     ASSERT_TRUE(disk.RemountReadOnly());
     strcpy(Settings().SavePath, disk.WindowsPath().c_str());
     std::string data(10, 'r');
-    DialogAnswerer boxes;
-    boxes.ExpectBox("", "File " + disk.File("NEW.MIL") + " cannot be opened for output.", IDOK);
-    boxes.ExpectBox("", "", IDOK);
+    DialogAnswerer noBox;
     Save(PageOf(data.data(), 10, 8, 10, kLayoutBilevel), "NEW.MIL", kFormatCals, 0);
+    ExpectFailure(why_, FailureCode::CannotOpen, "File " + disk.File("NEW.MIL") + " cannot be opened for output.");
     Save(PageOf(data.data(), 10, 8, 10, kLayoutBilevel), "THERE.MIL", kFormatCals, 0);
+    EXPECT_EQ(static_cast<int>(why_.code), static_cast<int>(FailureCode::CannotOpen));
     EXPECT_EQ(Read(disk.File("THERE.MIL")), "there");
     EXPECT_FALSE(DocumentPageOpen());
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dialog_answerer.h"
+#include "dialogs/failure_report.h"
 #include "host_control.h"
 #include "settings/settings.h"
 #include "temp_files.h"
@@ -26,11 +27,13 @@ protected:
         testsupport::ApplyHostReading();
         memset(&Settings(), 0, sizeof(ScanSettings));
     }
-    // Loads the record from an INI file holding `body` under [Scan].
+    // Loads the record from an INI file holding `body` under [Scan]; resets_ takes
+    // the values reset to their defaults.
     ScanSettings& Load(const std::string& body) {
         WriteTextFile(ini_, "[Scan]\r\n" + body);
         FlushProfileCache(ini_);
-        EXPECT_EQ(LoadScanSettings(&Settings(), ini_.c_str()), 1);
+        resets_ = FailureList();
+        EXPECT_EQ(LoadScanSettings(&Settings(), ini_.c_str(), resets_), 1);
         return Settings();
     }
     std::string Value(const char* key) {
@@ -41,6 +44,7 @@ protected:
     }
     TempDir dir_;
     std::string ini_ = dir_.File("scan.ini");
+    FailureList resets_;
 };
 
 TEST_F(Settings_, EmptyFileLoadsDefaults) {
@@ -97,18 +101,27 @@ TEST_F(Settings_, RunTimeFieldsSurviveALoad) {
     EXPECT_EQ(s.NameAdvanceMode, 3);
 }
 
+// Each value out of range is one reason, told by whoever loaded the record, in
+// the order read; the load itself shows nothing.
 TEST_F(Settings_, RotationsOutsideTheFourAngles) {
     DialogAnswerer boxes;
-    boxes.ExpectBox("Mivora Scan", kRotationMessage, IDOK);
-    boxes.ExpectBox("Mivora Scan", kRotationMessage, IDOK);
     ScanSettings& s = Load("RasterRotation=450\r\nDataRotation=-90\r\n");
     EXPECT_EQ(s.RasterRotation, 0);
     EXPECT_EQ(s.DataRotation, 0);
-    EXPECT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(boxes.Count(), 0u);
+    ASSERT_EQ(resets_.count, 2);
+    for (int i = 0; i < resets_.count; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(static_cast<int>(resets_.items[i].code), static_cast<int>(FailureCode::SettingReset));
+        char text[kMessageBytes];
+        FormatFailure(text, resets_.items[i]);
+        EXPECT_STREQ(text, kRotationMessage);
+    }
 
     s = Load("RasterRotation=270\r\nDataRotation=180\r\n");
     EXPECT_EQ(s.RasterRotation, 270);
     EXPECT_EQ(s.DataRotation, 180);
+    EXPECT_EQ(resets_.count, 0);
 }
 
 TEST_F(Settings_, Switches) {
@@ -199,7 +212,7 @@ TEST_F(Settings_, SystemPathBackslash) {
 
 TEST_F(Settings_, MissingFileLoadsDefaults) {
     std::string missing = dir_.File("absent.ini");
-    EXPECT_EQ(LoadScanSettings(&Settings(), missing.c_str()), 1);
+    EXPECT_EQ(LoadScanSettings(&Settings(), missing.c_str(), resets_), 1);
     EXPECT_STREQ(Settings().FileTemplate, "SCAN####");
 }
 
@@ -211,7 +224,7 @@ TEST_F(Settings_, DefaultFileNameIsTheModuleNameWithIniExtension) {
     char name[129];
     ASSERT_TRUE(DefaultIniFileName(name));
     EXPECT_STRCASEEQ(name, want.c_str());
-    ASSERT_EQ(LoadScanSettings(&Settings(), nullptr), 1);
+    ASSERT_EQ(LoadScanSettings(&Settings(), nullptr, resets_), 1);
     EXPECT_STRCASEEQ(Settings().IniFileName, want.c_str());
     DeleteFileA(want.c_str());
 }
@@ -250,7 +263,7 @@ TEST_F(Settings_, SaversWriteTheirKeys) {
 
     // What was saved loads back.
     FlushProfileCache(ini_);
-    ASSERT_EQ(LoadScanSettings(&Settings(), ini_.c_str()), 1);
+    ASSERT_EQ(LoadScanSettings(&Settings(), ini_.c_str(), resets_), 1);
     EXPECT_EQ(Settings().BatchScan, 1);
     EXPECT_EQ(Settings().RasterRotation, 270);
     EXPECT_STREQ(Settings().FileName, "NEXT");
