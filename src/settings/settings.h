@@ -23,8 +23,8 @@ NamingFields NamingFieldsOf(const ScanSettings* s);
 int SaveNamingChanges(const ScanSettings* s, const NamingFields& before);
 // For the length of a scan run. Each key written rewrites the whole INI file,
 // and with automatic naming the scan dialog builds FileName afresh from
-// FileTemplate and TemplateValues when it opens, so a step writes TemplateValues
-// at once and FileName once, when the run ends.
+// FileTemplate and TemplateValues when it opens, so a run writes TemplateValues
+// every few steps and when it ends, FileName once, when it ends.
 class FileNameAtRunEnd {
 public:
     explicit FileNameAtRunEnd(const ScanSettings* s);
@@ -32,7 +32,7 @@ public:
     FileNameAtRunEnd(const FileNameAtRunEnd&) = delete;
     FileNameAtRunEnd& operator=(const FileNameAtRunEnd&) = delete;
 };
-// The FileName a run still owes the file, written now: before the file is read again.
+// The naming keys a run still owes the file, written now: before the file is read again.
 void WriteOwedFileName();
 
 int SwitchValue(const char* text);

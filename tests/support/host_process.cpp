@@ -32,7 +32,8 @@ std::vector<std::string> FilesIn(const std::string& folder) {
 }  // namespace
 
 HostRun RunScanHost(const std::string& ini, const std::string& driver, const std::string& script,
-                    const std::string& workDir, const std::string& scansDir, const std::function<void()>& during) {
+                    const std::string& workDir, const std::string& scansDir,
+                    const std::function<void(HANDLE process)>& during) {
     HostRun run;
     std::string scriptFile = workDir + "\\run.script", outFile = workDir + "\\run.out";
     if (!WriteTextFile(scriptFile, script)) return run;
@@ -52,7 +53,7 @@ HostRun RunScanHost(const std::string& ini, const std::string& driver, const std
     BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, workDir.c_str(), &si, &pi);
     CloseHandle(out);
     if (!started) return run;
-    if (during) during();
+    if (during) during(pi.hProcess);
     // Beyond scanhost's own watchdog: a hang fails here instead of stalling the suite.
     if (WaitForSingleObject(pi.hProcess, 150000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
     GetExitCodeProcess(pi.hProcess, &run.exitCode);
