@@ -19,12 +19,13 @@ struct NamingFields {
 };
 NamingFields NamingFieldsOf(const ScanSettings* s);
 // Writes only the naming keys whose value differs from before; while a
-// FileNameAtRunEnd lives, FileName is left to its end.
+// FileNameAtRunEnd lives, FileName is left to its end and TemplateValues to every
+// 16th step.
 int SaveNamingChanges(const ScanSettings* s, const NamingFields& before);
 // For the length of a scan run. Each key written rewrites the whole INI file,
 // and with automatic naming the scan dialog builds FileName afresh from
 // FileTemplate and TemplateValues when it opens, so a run writes TemplateValues
-// every few steps and when it ends, FileName once, when it ends.
+// on every 16th step and when it ends, FileName once, when it ends.
 class FileNameAtRunEnd {
 public:
     explicit FileNameAtRunEnd(const ScanSettings* s);
@@ -33,7 +34,7 @@ public:
     FileNameAtRunEnd& operator=(const FileNameAtRunEnd&) = delete;
 };
 // The naming keys a run still owes the file, written now: before the file is read again.
-void WriteOwedFileName();
+void WriteOwedNamingKeys();
 
 int SwitchValue(const char* text);
 // The module's file name with ".INI", as found on the search path or beside the module.

@@ -8,8 +8,8 @@
 #include "support/copy_text.h"
 
 namespace {
-// A run that dies hands out at most this many names again; each of their pages is
-// on disk, so each meets the existing-file question.
+// A run that dies hands out at most this many less one names again; each names a
+// document on disk, so each meets the existing-file question.
 constexpr int kStepsPerValuesWrite = 16;
 
 const ScanSettings* g_runSettings;  // a run is under way for this record
@@ -101,7 +101,7 @@ int SaveNamingChanges(const ScanSettings* s, const NamingFields& before) {
     return 1;
 }
 
-void WriteOwedFileName() {
+void WriteOwedNamingKeys() {
     // The step's own values, as the step would have written them: the name in the
     // record may have been set back to the page's since.
     if (g_valuesOwed) WriteText(g_runSettings, "TemplateValues", g_owedValues);
@@ -116,6 +116,6 @@ FileNameAtRunEnd::FileNameAtRunEnd(const ScanSettings* s) {
 }
 
 FileNameAtRunEnd::~FileNameAtRunEnd() {
-    WriteOwedFileName();
+    WriteOwedNamingKeys();
     g_runSettings = nullptr;
 }
