@@ -59,5 +59,5 @@ END {
         v = (s[runs, i] - s[1, i]) / (pages[runs] - pages[1])
         if (v >= 0.5) line = line sprintf(" %s %.1f", (i in ids) ? ids[i] : i, v)
     }
-    if (line != "") print "strings loaded a page (LoadStringA):" line
+    print "strings loaded a page (LoadStringA):" (line != "" ? line : " none")
 }

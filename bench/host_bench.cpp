@@ -181,8 +181,8 @@ int Batches(const std::string& folder, int pages, int rounds) {
         }
         RemoveFiles(folder, "SCAN*.TIF");
         if (!RunPlain(folder, pages, header, &p)) return 1;
-        if (!plainSize) plainSize = FileSize(folder + "\\PLAIN00001.TIF");
-        RemoveFiles(folder, "PLAIN*.TIF");
+        if (!plainSize) plainSize = FileSize(folder + "\\PLN00001.TIF");
+        RemoveFiles(folder, "PLN*.TIF");
         Pages mp = Split(m), pp = Split(p);
         double mo = Median(Range(mp.own, kWarmPages, mp.own.size())), po = Median(Range(pp.own, kWarmPages, pp.own.size()));
         double mw = Median(Range(mp.whole, kWarmPages, mp.whole.size())), pw = Median(Range(pp.whole, kWarmPages, pp.whole.size()));
@@ -264,7 +264,7 @@ int main(int argc, char** argv) {
         std::string kind = argc > 4 ? argv[4] : "";
         bool plain = kind == "plain";
         if (plain ? !RunPlain(folder, pages, 0, &m) : !RunScanhost(folder, pages, kind == "multipage", &m)) return 1;
-        if (kind != "kept") RemoveFiles(folder, plain ? "PLAIN*.TIF" : "SCAN*.TIF");
+        if (kind != "kept") RemoveFiles(folder, plain ? "PLN*.TIF" : "SCAN*.TIF");
         printf("trace run: %zu pages\n", Split(m).own.size());
         return 0;
     }

@@ -3,7 +3,7 @@
 // release a page until the feeder is empty, close) through timedscan.dll, and
 // writes each page with one CreateFile and one WriteFile: the page's data behind
 // a header of HEADER bytes, so the file has the size of the module's.
-//   plain_host INI FOLDER HEADER   files PLAIN00001.TIF ... in FOLDER
+//   plain_host INI FOLDER HEADER   files PLN00001.TIF ... in FOLDER
 #include <windows.h>
 
 #include <cstdio>
@@ -75,7 +75,9 @@ int main(int argc, char** argv) {
         status = d.ScanPage(&page, params.data(), pages == 0);
         if (status != kStatusPage || page.Kind != kPageInMemory) break;
         char name[32];
-        snprintf(name, sizeof name, "\\PLAIN%05d.TIF", pages + 1);
+        // Names of the module's shape (8.3, as SCAN0001.TIF): under Wine the create of
+        // such a name also compares the short name of every file in the folder.
+        snprintf(name, sizeof name, "\\PLN%05d.TIF", pages + 1);
         if (!WritePage(argv[2] + std::string(name), file, header, page)) {
             fprintf(stderr, "plain_host: cannot write %s%s\n", argv[2], name);
             return 1;

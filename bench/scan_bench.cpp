@@ -124,9 +124,9 @@ std::vector<double> RawPages(const std::string& dir, size_t count, uint32_t byte
     return t;
 }
 
-// Each page writes its advanced TemplateValues back to the settings file (FileName
-// waits for the run's end), and under Wine each write rewrites the whole file: the
-// write timed on a copy of the run's file, with the values a page gives it.
+// Every 16th page writes its advanced TemplateValues back to the settings file
+// (FileName waits for the run's end), and under Wine each write rewrites the whole
+// file: the write timed on a copy of the run's file, with the values a page gives it.
 std::vector<double> NamingKeyWrites(const std::string& ini, size_t count) {
     std::string copy = ini.substr(0, ini.size() - 4) + "_keys.ini";
     CopyFileA(ini.c_str(), copy.c_str(), FALSE);
@@ -215,8 +215,10 @@ int main(int argc, char** argv) {
                g_pageBytes / 1024.0, level == 0 ? " (goal <= 2 ms)" : "");
         printf("%zu files in the folder: direct create and write of the same size %.2f ms, module - direct %.2f ms%s\n",
                before, 1000 * raw, 1000 * (module - raw), level == 0 ? "" : " (goal <= 1 ms)");
-        printf("%zu files in the folder: of module - direct, the TemplateValues key's INI write %.2f ms, the rest %.2f ms\n",
-               before, 1000 * keys, 1000 * (module - raw - keys));
+        // The median page makes no INI write: a sixteenth of one is each page's share.
+        printf("%zu files in the folder: of module - direct, the TemplateValues key's INI write (every 16th page) "
+               "%.2f ms, a page's share %.2f ms\n",
+               before, 1000 * keys, 1000 * keys / 16);
         printf("%zu files in the folder: module / empty folder's %.2f\n", before, module / emptyModule);
     }
     RemoveFiles(dir, "*.*");

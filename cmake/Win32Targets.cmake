@@ -10,6 +10,8 @@ endfunction()
 # Import library for a DLL that exports decorated names (`_Name@N`): the module
 # links `Name@N` and imports the DLL's name `_Name@N` as it stands.
 function(decorated_import_lib target dllname def)
+  # The import list is made when CMake runs: a changed .def makes it run again.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${def})
   file(STRINGS ${def} lines)
   set(out "LIBRARY ${dllname}\nEXPORTS\n")
   foreach(line IN LISTS lines)

@@ -55,6 +55,7 @@ int WINAPI HEL_ReadHeader(void* header, int32_t file) {
         SetLastError(ERROR_INVALID_HANDLE);
         return -1;
     }
+    HST_NoteHeaderRead();
     FreeChainedPages(head);
     head->Info = hostsuite::PageInfo{};
     hostsuite::TiffChain chain;

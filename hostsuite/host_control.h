@@ -45,6 +45,13 @@ constexpr int HST_NoMoreNull = 0;
 constexpr int HST_NoMoreRepeat = 1;
 constexpr int HST_NoMoreMinusOne = 2;
 void __cdecl HST_SetNoMorePages(int how);
+// What PIL_SaveRastLayer leaves in the caller's kept value: the new last page's
+// link field (the value HEL_QueryUsefulInfo gives for it), the value as the caller
+// gave it, or another value.
+constexpr int HST_KeptGiven = 0;
+constexpr int HST_KeptLeft = 1;
+constexpr int HST_KeptOther = 2;
+void __cdecl HST_SetAppendKept(int how);
 // MSG_LoadString: 0 copies the text into the caller's buffer and returns the buffer;
 // 1 returns the address of the host's own text and leaves the buffer untouched.
 void __cdecl HST_SetOwnStringTexts(int own);
@@ -82,6 +89,8 @@ long __cdecl HST_BadCloses(void);
 // headers with their pages (HEL_AllocateHeader until HEL_FreeHeader). They live on the
 // process heap, so HST_LiveBlocks does not count them.
 long __cdecl HST_LiveImagingObjects(void);
+// HEL_ReadHeader calls since the last reset: the walks of a multipage file.
+long __cdecl HST_HeaderReads(void);
 
 // What the module told the host.
 struct HST_Record {

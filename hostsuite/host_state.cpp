@@ -52,6 +52,7 @@ HWND g_frame;
 ConfigRecord g_config;
 int g_configResult = 1;
 int g_noMorePages = HST_NoMoreNull;
+int g_appendKept = HST_KeptGiven;
 // Zero-filled at load: current format 0 and an empty chain.
 alignas(4) unsigned char g_defaults[kDefaultsBytes];
 FormatNode g_nodes[HST_MaxFormats];
@@ -60,6 +61,7 @@ HST_Record g_record;
 int32_t g_guiSerial;
 // Layers and page headers of the imaging libraries (process heap, not RMM blocks).
 std::atomic<long> g_imagingObjects{0};
+std::atomic<long> g_headerReads{0};
 
 // Caller holds g_lock.
 void BuildDefaults(int32_t currentFormat, const HST_Format* formats, int count) {
@@ -103,6 +105,8 @@ void __cdecl HST_Reset(void) {
         memset(&g_config, 0, sizeof g_config);
         g_configResult = 1;
         g_noMorePages = HST_NoMoreNull;
+        g_appendKept = HST_KeptGiven;
+        g_headerReads = 0;
         BuildHostFormatDefaults();
         memset(&g_record, 0, sizeof g_record);
         g_guiSerial = 0;
@@ -138,6 +142,11 @@ void __cdecl HST_SetNoMorePages(int how) {
     g_noMorePages = how;
 }
 
+void __cdecl HST_SetAppendKept(int how) {
+    SrwGuard guard(g_lock);
+    g_appendKept = how;
+}
+
 void __cdecl HST_SetOwnStringTexts(int own) { SetOwnStringTexts(own); }
 
 int __cdecl HST_ConfigResult(void) {
@@ -148,6 +157,11 @@ int __cdecl HST_ConfigResult(void) {
 int __cdecl HST_NoMorePages(void) {
     SrwGuard guard(g_lock);
     return g_noMorePages;
+}
+
+int __cdecl HST_AppendKept(void) {
+    SrwGuard guard(g_lock);
+    return g_appendKept;
 }
 
 void __cdecl HST_SetDefaults(int32_t currentFormat, const HST_Format* formats, int count) {
@@ -232,5 +246,9 @@ void __cdecl HST_NoteScanComplete(void* docWin, const void* record, int pages, i
 long __cdecl HST_LiveImagingObjects(void) { return g_imagingObjects.load(); }
 
 void __cdecl HST_NoteImagingObject(int delta) { g_imagingObjects += delta; }
+
+long __cdecl HST_HeaderReads(void) { return g_headerReads.load(); }
+
+void __cdecl HST_NoteHeaderRead(void) { ++g_headerReads; }
 
 }  // extern "C"

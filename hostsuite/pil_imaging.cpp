@@ -6,8 +6,10 @@
 
 #include "../drivers/common/g4_encode.h"
 #include "deskew.h"
+#include "host_control.h"
 #include "host_suite.h"
 #include "imaging_objects.h"
+#include "suite_shared.h"
 
 using hostsuite::CheckedObject;
 using hostsuite::HostOutput;
@@ -45,18 +47,66 @@ int Deskew(Layer* layer, const char* to) {
         return static_cast<int>(GetLastError() ? GetLastError() : ERROR_WRITE_FAULT);
     return 0;
 }
+
+// Where the file this library appended to last ends, so that an append behind it
+// need not read the whole chain again: kept only while the file is the one written
+// then and unchanged since (same file, size and time of the last write).
+struct AppendedEnd {
+    bool Valid = false;
+    BY_HANDLE_FILE_INFORMATION File{};
+    uint32_t Count = 0;
+    uint32_t LinkField = 0;
+};
+AppendedEnd g_appendedEnd;
+
+bool SameFileAsWritten(HANDLE file, const BY_HANDLE_FILE_INFORMATION& written) {
+    BY_HANDLE_FILE_INFORMATION now;
+    return GetFileInformationByHandle(file, &now) && now.dwVolumeSerialNumber == written.dwVolumeSerialNumber &&
+           now.nFileIndexHigh == written.nFileIndexHigh && now.nFileIndexLow == written.nFileIndexLow &&
+           now.nFileSizeHigh == written.nFileSizeHigh && now.nFileSizeLow == written.nFileSizeLow &&
+           CompareFileTime(&now.ftLastWriteTime, &written.ftLastWriteTime) == 0;
+}
+
+// The file's chain; from the last append (its count and last link field only) when
+// the file is unchanged since.
+bool ChainOf(HANDLE file, hostsuite::TiffChain* chain) {
+    const AppendedEnd& end = g_appendedEnd;
+    if (end.Valid && SameFileAsWritten(file, end.File)) {
+        chain->Count = end.Count;
+        chain->LastLinkField = end.LinkField;
+        return true;
+    }
+    return hostsuite::ReadTiffChain(file, chain);
+}
+
+void NoteAppendedEnd(HANDLE file, uint32_t count, uint32_t link) {
+    AppendedEnd& end = g_appendedEnd;
+    end.Valid = GetFileInformationByHandle(file, &end.File) != FALSE;
+    end.Count = count;
+    end.LinkField = link;
+}
+
+// What the host leaves in the caller's kept value after an append (HST_SetAppendKept).
+void LeaveKept(int32_t* kept, uint32_t link) {
+    switch (HST_AppendKept()) {
+        case HST_KeptGiven: *kept = static_cast<int32_t>(link); break;
+        case HST_KeptOther: *kept = static_cast<int32_t>(link ^ 0x5A5A0000u); break;
+        default: break;
+    }
+}
 }  // namespace
 
 extern "C" {
 
 // Appends the layer to the file open behind `file` (FLR_OpenFile) as its last page.
 // info: the layer's property 0x7a (or null) whose page description gives rotation and
-// mirror. The file's own chain decides where the page is linked; a non-zero *kept
-// must name the same link field (the one HEL_QueryUsefulInfo gave for the last page),
-// else the file changed meanwhile and nothing is written. *kept then names the new
-// page's link field. 0 done; otherwise the Win32 error, with the file as it was.
+// mirror. The file's own chain decides where the page is linked; lastPage must be the
+// index of its last page (0 for an empty file) and a non-zero *kept name the same link
+// field (the one HEL_QueryUsefulInfo gave for the last page), else the file changed
+// meanwhile and nothing is written. *kept is then left as HST_SetAppendKept chose.
+// 0 done; otherwise the Win32 error, with the file as it was.
 int WINAPI PIL_SaveRastLayer(void* object, int32_t file, void* info, int, int, int mode, int, int, int, int,
-                             int, int32_t* kept) {
+                             int lastPage, int32_t* kept) {
     Layer* layer = CheckedObject<Layer>(object, hostsuite::kLayerMagic);
     if (!layer) return ERROR_INVALID_HANDLE;
     int32_t want = layer->Kind == hostsuite::kKindBilevel ? kModeBilevel : kModeGray;
@@ -70,12 +120,15 @@ int WINAPI PIL_SaveRastLayer(void* object, int32_t file, void* info, int, int, i
     if (!hostsuite::LoadLayerData(layer)) return static_cast<int>(GetLastError() ? GetLastError() : ERROR_READ_FAULT);
     HANDLE handle = reinterpret_cast<HANDLE>(static_cast<intptr_t>(file));
     hostsuite::TiffChain chain;
-    if (!hostsuite::ReadTiffChain(handle, &chain)) return static_cast<int>(GetLastError());
+    if (!ChainOf(handle, &chain)) return static_cast<int>(GetLastError());
+    if (static_cast<uint32_t>(lastPage) != (chain.Count ? chain.Count - 1 : 0)) return ERROR_INVALID_DATA;
     if (kept && *kept != 0 && static_cast<uint32_t>(*kept) != chain.LastLinkField) return ERROR_INVALID_DATA;
+    g_appendedEnd.Valid = false;
     uint32_t link = 0;
     if (!hostsuite::AppendTiffPage(handle, *layer, chain, page->Rotation, page->Mirror, &link))
         return static_cast<int>(GetLastError() ? GetLastError() : ERROR_WRITE_FAULT);
-    if (kept) *kept = static_cast<int32_t>(link);
+    NoteAppendedEnd(handle, chain.Count + 1, link);
+    if (kept) LeaveKept(kept, link);
     return 0;
 }
 

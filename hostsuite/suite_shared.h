@@ -12,9 +12,10 @@ const void* __cdecl HST_ConfigRecord(void);
 // The defaults record, or null after HST_SetNoDefaults.
 void* __cdecl HST_DefaultsRecord(void);
 
-// The choices set by HST_SetConfigResult and HST_SetNoMorePages.
+// The choices set by HST_SetConfigResult, HST_SetNoMorePages and HST_SetAppendKept.
 int __cdecl HST_ConfigResult(void);
 int __cdecl HST_NoMorePages(void);
+int __cdecl HST_AppendKept(void);
 
 int __cdecl HST_CurrentDialogId(void);
 // Records the new dialog identifier; returns the one it replaces.
@@ -29,5 +30,7 @@ void __cdecl HST_NoteScanComplete(void* docWin, const void* record, int pages, i
 
 // Counts an imaging object made (+1) or released (-1) by Mivora05, 10 or 14.
 void __cdecl HST_NoteImagingObject(int delta);
+// Counts a HEL_ReadHeader call.
+void __cdecl HST_NoteHeaderRead(void);
 
 }  // extern "C"

@@ -18,7 +18,8 @@ int SelectFormatInCombo(HWND dialog, int combo, int32_t code) {
     for (int i = 0; i < items; ++i) {
         LRESULT data = SendMessageA(box, CB_GETITEMDATA, i, 0);
         if (static_cast<int16_t>(LOWORD(data)) != static_cast<int16_t>(code)) continue;
-        SendMessageA(box, CB_SETCURSEL, i, 0);
+        // Selecting the item shown already would only repaint the box.
+        if (SendMessageA(box, CB_GETCURSEL, 0, 0) != i) SendMessageA(box, CB_SETCURSEL, i, 0);
         int n = 0;
         const RasterFormatEntry* list = GetRasterFormatList(&n);
         ScanSettings& s = Settings();

@@ -20,6 +20,7 @@ bool NameWorkFile(const char* savePath, GatheredDocument* document, Failure& why
     CopyText(work, savePath);
     AppendText(work, "\\mpscan.tmp");
     document->InWorkFile = false;
+    document->End = {};
     return CompleteWholePath(work, document->WorkFile, nullptr, why) != 0;
 }
 
@@ -38,10 +39,11 @@ bool GatherPage(GatheredDocument* document, const char* page, int pages) {
             WriteLogLine(kLogError, "Page %s stays where it is.", page);
             return false;
         }
+        document->End = {};
         document->InWorkFile = MoveOrCopy(page, document->WorkFile);
         return document->InWorkFile;
     }
-    if (AppendToMultipageFile(page, document->WorkFile)) {
+    if (AppendToMultipageFile(page, document->WorkFile, &document->End)) {
         DeleteIfThere(page);
         return true;
     }

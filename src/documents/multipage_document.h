@@ -1,12 +1,14 @@
 // A multipage document gathered page by page in a work file of the save folder
 // and placed under its target when its last page is in.
 #pragma once
+#include "imgserv/external_save.h"
 
 #include "support/failure.h"
 
 struct GatheredDocument {
     char WorkFile[129];  // SavePath with "mpscan.tmp"
     bool InWorkFile;     // the pages gathered so far lie in the work file
+    DocumentEnd End;     // where the work file's last page is, when known
 };
 
 // The work file's name in savePath; false (why) when it does not fit.

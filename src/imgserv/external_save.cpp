@@ -69,9 +69,11 @@ int ConvertToExternalFormat(const char* path, int32_t code, int32_t rotation, in
     return 1;
 }
 
-int AppendToMultipageFile(const char* pageFile, const char* multipageFile) {
+int AppendToMultipageFile(const char* pageFile, const char* multipageFile, DocumentEnd* end) {
     FileSpecification pageSpec, docSpec;
     MakeFileSpecification(pageFile, &pageSpec);
+    DocumentEnd noted = end ? *end : DocumentEnd{};
+    if (end) *end = {};
     void* layer = DOC_CreateLayer(kTemporaryTitle, &pageSpec, 2, 0, 1, 3, 0);
     if (!layer) return 0;
     if (DOC_LoadAllData(layer) < 0) {
@@ -82,9 +84,15 @@ int AppendToMultipageFile(const char* pageFile, const char* multipageFile) {
     int32_t file = -1, kept = 0;
     int lastPage = 0;
     void* header = nullptr;
-    bool ok = true, opened = false;
+    bool ok = true, opened = false, existed = true, trusted = false;
     // Only a result of 0 says the handle is one: a failed open may leave any value there.
-    if (FLR_FileExists(&docSpec) == 1) {
+    if (noted.Noted && noted.Trusted) {
+        // The document the caller builds: its end is where the last append left it.
+        ok = opened = FLR_OpenFile(&docSpec, 3, &file) == 0;
+        lastPage = noted.LastPage;
+        kept = noted.Kept;
+        trusted = true;
+    } else if (FLR_FileExists(&docSpec) == 1) {
         header = HEL_AllocateHeader();
         ok = header && (opened = FLR_OpenFile(&docSpec, 3, &file) == 0) && HEL_ReadHeader(header, file) == 0;
         void* last = header;
@@ -98,7 +106,11 @@ int AppendToMultipageFile(const char* pageFile, const char* multipageFile) {
             if (ok) memcpy(&kept, useful + 128, sizeof kept);
         }
         if (header) HEL_FreeHeader(header);
+        // What the contract leaves open, found out: did the last append leave the new
+        // last page's value where it was kept?
+        trusted = ok && noted.Noted && noted.LastPage == lastPage && noted.Kept == kept;
     } else {
+        existed = false;
         ok = opened = FLR_OpenFile(&docSpec, 2, &file) == 0;
     }
     if (!ok) {
@@ -113,5 +125,7 @@ int AppendToMultipageFile(const char* pageFile, const char* multipageFile) {
     int result = PIL_SaveRastLayer(layer, file, property, 0, 1, mode, 1, 0, 0, 0, lastPage, &kept);
     OBJ_DestroyObject(layer);
     FLR_Close(file);
+    // A failed append forgets the end: the next one walks.
+    if (end && result == 0) *end = {true, trusted, existed ? lastPage + 1 : 0, kept};
     return result == 0 ? 1 : 0;
 }

@@ -56,7 +56,10 @@ void FillFileNameControl(HWND dialog, int control) {
     char path[kPathBytes];
     if (const char* init = InitialParameterText(kInitFileName)) CopyText(path, init);
     else JoinSettingsPath(path);
-    SetWindowTextA(field, FilePartOf(path));
+    // Setting the name shown already would only repaint the field.
+    char shown[kPathBytes] = "";
+    GetWindowTextA(field, shown, sizeof shown);
+    if (strcmp(shown, FilePartOf(path)) != 0) SetWindowTextA(field, FilePartOf(path));
 }
 
 void ApplyFileNameControl(HWND dialog, int control) {

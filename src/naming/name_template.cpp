@@ -11,7 +11,25 @@
 #include "support/string_ids.h"
 
 namespace {
-bool IsDigitChar(char c) { return IsCharAlphaNumericA(c) && !IsCharAlphaA(c); }
+// ASCII is the same in every ANSI code page: only other characters ask the platform.
+bool IsAscii(char c) { return static_cast<unsigned char>(c) < 0x80; }
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsLetter(char c) { return IsAscii(c) ? IsAsciiLetter(c) : IsCharAlphaA(c) != FALSE; }
+bool IsLetterOrDigit(char c) {
+    return IsAscii(c) ? IsAsciiLetter(c) || (c >= '0' && c <= '9') : IsCharAlphaNumericA(c) != FALSE;
+}
+bool IsDigitChar(char c) { return IsLetterOrDigit(c) && !IsLetter(c); }
+
+void ChangeCase(char* text, bool upper) {
+    for (char* p = text; *p; ++p)
+        if (!IsAscii(*p)) {
+            upper ? CharUpperA(text) : CharLowerA(text);
+            return;
+        }
+    char from = upper ? 'a' : 'A';
+    for (char* p = text; *p; ++p)
+        if (*p >= from && *p <= from + 25) *p = static_cast<char>(*p - from + (upper ? 'A' : 'a'));
+}
 
 // Index of c among "#@&", or -1 for a literal.
 int WildcardIndex(char c) {
@@ -23,16 +41,16 @@ int WildcardIndex(char c) {
 bool PositionFits(char t, char n) {
     switch (WildcardIndex(t)) {
         case 0: return IsDigitChar(n);
-        case 1: return IsCharAlphaA(n) != FALSE;
-        case 2: return IsCharAlphaNumericA(n) != FALSE;
+        case 1: return IsLetter(n);
+        case 2: return IsLetterOrDigit(n);
         default: return t == n;
     }
 }
 
 // 0 match, else the message that tells why not.
 unsigned Mismatch(char* name, char* tmpl) {
-    CharLowerA(name);
-    CharLowerA(tmpl);
+    ChangeCase(name, false);
+    ChangeCase(tmpl, false);
     const char* n = FilePartOf(name);
     const char* t = FilePartOf(tmpl);
     if (strlen(n) != strlen(t)) return IDS_TEMPLATE_LENGTH;
@@ -48,8 +66,8 @@ bool CheckIfAutoName(char* name, char* tmpl, Failure& why) {
 
 // Both to upper case; false (why: message 81) when the name parts differ in length.
 bool UpperSameLength(char* name, char* tmpl, char** n, const char** t, Failure& why) {
-    CharUpperA(name);
-    CharUpperA(tmpl);
+    ChangeCase(name, true);
+    ChangeCase(tmpl, true);
     *n = FilePartOf(name);
     *t = FilePartOf(tmpl);
     if (strlen(*n) == strlen(*t)) return true;

@@ -1,6 +1,6 @@
 #include "ini_keys.h"
 
-#include <windows.h>
+#include <cstring>
 
 namespace {
 #define FIELD(name) offsetof(ScanSettings, name), sizeof ScanSettings::name
@@ -69,6 +69,6 @@ const size_t kIniKeyCount = sizeof kIniKeys / sizeof kIniKeys[0];
 
 const IniKey* FindIniKey(const char* key) {
     for (const IniKey& k : kIniKeys)
-        if (lstrcmpA(k.key, key) == 0) return &k;
+        if (strcmp(k.key, key) == 0) return &k;
     return nullptr;
 }

@@ -21,12 +21,13 @@ struct NamingFields {
 };
 NamingFields NamingFieldsOf(const ScanSettings* s);
 // Writes only the naming keys whose value differs from before; while a
-// FileNameAtRunEnd lives, FileName is left to its end.
+// FileNameAtRunEnd lives, FileName is left to its end and TemplateValues to every
+// 16th step.
 int SaveNamingChanges(const ScanSettings* s, const NamingFields& before);
 // For the length of a scan run. Each key written rewrites the whole INI file,
 // and with automatic naming the scan dialog builds FileName afresh from
-// FileTemplate and TemplateValues when it opens, so a step writes TemplateValues
-// at once and FileName once, when the run ends.
+// FileTemplate and TemplateValues when it opens, so a run writes TemplateValues
+// on every 16th step and when it ends, FileName once, when it ends.
 class FileNameAtRunEnd {
 public:
     explicit FileNameAtRunEnd(const ScanSettings* s);
@@ -34,8 +35,8 @@ public:
     FileNameAtRunEnd(const FileNameAtRunEnd&) = delete;
     FileNameAtRunEnd& operator=(const FileNameAtRunEnd&) = delete;
 };
-// The FileName a run still owes the file, written now: before the file is read again.
-void WriteOwedFileName();
+// The naming keys a run still owes the file, written now: before the file is read again.
+void WriteOwedNamingKeys();
 
 int SwitchValue(const char* text);
 // The module's file name with ".INI", as found on the search path or beside the module.

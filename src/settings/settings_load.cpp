@@ -122,7 +122,7 @@ int LoadScanSettings(ScanSettings* s, const char* iniFileName, FailureList& rese
     // A name the record cannot hold whole would name another file: no file is touched.
     if (iniFileName && strlen(iniFileName) >= sizeof s->IniFileName) return 0;
     // A run under way may reload the record: the file must hold its last name first.
-    WriteOwedFileName();
+    WriteOwedNamingKeys();
     if (iniFileName) {
         CopyText(s->IniFileName, iniFileName);
     } else if (!DefaultIniFileName(s->IniFileName)) {

@@ -8,13 +8,24 @@
 #include "support/copy_text.h"
 
 namespace {
+// A run that dies hands out at most this many less one names again; each names a
+// document on disk, so each meets the existing-file question.
+constexpr int kStepsPerValuesWrite = 16;
+
 const ScanSettings* g_runSettings;  // a run is under way for this record
 bool g_fileNameOwed;                // a step of that run left its FileName unwritten
 char g_owedFileName[sizeof ScanSettings::FileName];
+bool g_valuesOwed;                  // ... or its TemplateValues
+char g_owedValues[sizeof ScanSettings::TemplateValues];
+int g_stepsUnwritten;               // steps since TemplateValues reached the file
 
 void WriteText(const ScanSettings* s, const char* key, const char* value) {
-    // A later FileName takes the place of the one a step still owes.
+    // A later value takes the place of the one a step still owes.
     if (strcmp(key, "FileName") == 0) g_fileNameOwed = false;
+    if (strcmp(key, "TemplateValues") == 0) {
+        g_valuesOwed = false;
+        g_stepsUnwritten = 0;
+    }
     WritePrivateProfileStringA(kIniSection, key, value, s->IniFileName);
 }
 
@@ -79,22 +90,32 @@ int SaveNamingChanges(const ScanSettings* s, const NamingFields& before) {
         }
     }
     if (strcmp(before.FileTemplate, s->FileTemplate) != 0) WriteKeys(s, {"FileTemplate"});
-    if (strcmp(before.TemplateValues, s->TemplateValues) != 0) WriteKeys(s, {"TemplateValues"});
+    if (strcmp(before.TemplateValues, s->TemplateValues) != 0) {
+        if (s == g_runSettings && ++g_stepsUnwritten < kStepsPerValuesWrite) {
+            CopyText(g_owedValues, s->TemplateValues);
+            g_valuesOwed = true;
+        } else {
+            WriteKeys(s, {"TemplateValues"});
+        }
+    }
     return 1;
 }
 
-void WriteOwedFileName() {
-    // The step's own value, as the step would have written it: the name in the
+void WriteOwedNamingKeys() {
+    // The step's own values, as the step would have written them: the name in the
     // record may have been set back to the page's since.
+    if (g_valuesOwed) WriteText(g_runSettings, "TemplateValues", g_owedValues);
     if (g_fileNameOwed) WriteText(g_runSettings, "FileName", g_owedFileName);
 }
 
 FileNameAtRunEnd::FileNameAtRunEnd(const ScanSettings* s) {
     g_runSettings = s;
     g_fileNameOwed = false;
+    g_valuesOwed = false;
+    g_stepsUnwritten = 0;
 }
 
 FileNameAtRunEnd::~FileNameAtRunEnd() {
-    WriteOwedFileName();
+    WriteOwedNamingKeys();
     g_runSettings = nullptr;
 }

@@ -9,7 +9,17 @@ HWND g_owner;
 TextRef g_caption = StringId(IDS_MESSAGE_CAPTION);
 HWND g_scanDialog;
 
-// Loaded texts stay valid until eight further loads.
+// Each text is loaded once and stays valid for the process: room for every text of
+// the string table, so no page loads one again.
+struct LoadedText {
+    HINSTANCE instance;
+    unsigned id;
+    char text[kMessageBytes];
+};
+LoadedText g_loaded[128];
+size_t g_loadedCount;
+
+// Texts beyond those stay valid until eight further loads.
 char g_ring[8][kMessageBytes];
 unsigned g_ringIndex;
 
@@ -42,9 +52,21 @@ void SetScanDialogWindow(HWND dialog) { g_scanDialog = dialog; }
 HWND ScanDialogWindow() { return g_scanDialog; }
 
 const char* LoadMessageString(unsigned id) {
-    g_ringIndex = (g_ringIndex + 1) % 8;
-    char* buffer = g_ring[g_ringIndex];
-    if (LoadStringA(MessageInstance(), id & 0xFFFF, buffer, kMessageBytes) <= 0) buffer[0] = '\0';
+    HINSTANCE instance = MessageInstance();
+    id &= 0xFFFF;
+    for (size_t i = 0; i < g_loadedCount; ++i)
+        if (g_loaded[i].id == id && g_loaded[i].instance == instance) return g_loaded[i].text;
+    bool keep = g_loadedCount < sizeof g_loaded / sizeof g_loaded[0];
+    char* buffer = keep ? g_loaded[g_loadedCount].text : g_ring[g_ringIndex = (g_ringIndex + 1) % 8];
+    if (LoadStringA(instance, id, buffer, kMessageBytes) <= 0) {
+        // Not kept: a later load may find it.
+        static const char kNone[kMessageBytes] = "";
+        return kNone;
+    }
+    if (keep) {
+        g_loaded[g_loadedCount].instance = instance;
+        g_loaded[g_loadedCount++].id = id;
+    }
     return buffer;
 }
 

@@ -87,7 +87,9 @@ void EsclTest::WriteIni(const std::string& section) {
 }
 
 testsupport::HostRun EsclTest::RunHost(const std::string& script, const std::function<void()>& during) {
-    return testsupport::RunScanHost(ini_, "escl.dll", script, dir_.Path(), scans_, during);
+    return testsupport::RunScanHost(ini_, "escl.dll", script, dir_.Path(), scans_, [&](HANDLE) {
+        if (during) during();
+    });
 }
 
 std::string EsclTest::CompareWithServed(const std::string& page, const std::string& served, int threshold) {

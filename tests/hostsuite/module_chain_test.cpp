@@ -27,6 +27,11 @@ protected:
         ASSERT_EQ(got.size(), page.pixels.size()) << path << "[" << index << "] did not decode";
         EXPECT_TRUE(got == page.pixels) << path << "[" << index << "] decodes to other pixels";
     }
+    // The page as a CALS file of the module's, or "" when it could not be coded.
+    std::string WriteCalsPage(const std::string& name, const Page& page) {
+        std::string g4 = EncodeGroup4(page, dir_.Path());
+        return g4.empty() ? "" : Write(name, CalsFile(page, 300, 0, g4));
+    }
 };
 
 TEST_F(ModuleChain, NamesOfTheDefaultChainGiveTheirCodes) {
@@ -141,6 +146,73 @@ TEST_F(ModuleChain, PageWalkEndsWhateverTheHostAnswersAfterTheLastPage) {
                 << logText;
         }
     }
+}
+
+// A document the caller builds with its end walks until a walk has found what the
+// host left in the kept value, then walks no more; whatever the host leaves there,
+// the document is byte for byte the one walked at every append.
+TEST_F(ModuleChain, AGatheredDocumentWalksOnlyUntilTheHostsKeptValueProvesRight) {
+    std::vector<std::string> pages;
+    for (int i = 0; i < 6; ++i) {
+        pages.push_back(WriteCalsPage("P" + std::to_string(i) + ".TMP", MakePage(40 + i, 20 + i, true, 70 + i)));
+        ASSERT_FALSE(pages.back().empty());
+    }
+    struct Case {
+        const char* label;
+        int kept;
+        long walks;  // of the five appends behind the first, which creates the file
+    } const cases[] = {
+        {"given", HST_KeptGiven, 1},
+        {"left", HST_KeptLeft, 5},
+        {"other", HST_KeptOther, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        HST_SetAppendKept(c.kept);
+        std::string walked = dir_.File(std::string("W") + c.label + ".DAS");
+        std::string gathered = dir_.File(std::string("G") + c.label + ".DAS");
+        for (const std::string& page : pages) ASSERT_EQ(AppendToMultipageFile(page.c_str(), walked.c_str()), 1);
+        DocumentEnd end{};
+        long before = HST_HeaderReads();
+        for (const std::string& page : pages)
+            ASSERT_EQ(AppendToMultipageFile(page.c_str(), gathered.c_str(), &end), 1);
+        EXPECT_EQ(HST_HeaderReads() - before, c.walks);
+        std::string a, b;
+        ASSERT_TRUE(ReadWholeFile(walked, &a));
+        ASSERT_TRUE(ReadWholeFile(gathered, &b));
+        EXPECT_TRUE(a == b);
+    }
+}
+
+// A document changed since the last append (here put back as it was a page before)
+// refuses the noted end and stays as it is; the next append walks and links the page.
+TEST_F(ModuleChain, ADocumentChangedSinceTheLastAppendIsWalkedAgain) {
+    HST_SetAppendKept(HST_KeptGiven);
+    std::vector<Page> pages;
+    std::vector<std::string> files;
+    for (int i = 0; i < 4; ++i) {
+        pages.push_back(MakePage(36 + i, 18 + i, true, 80 + i));
+        files.push_back(WriteCalsPage("P" + std::to_string(i) + ".TMP", pages.back()));
+        ASSERT_FALSE(files.back().empty());
+    }
+    std::string document = dir_.File("DOC.DAS");
+    DocumentEnd end{};
+    std::string twoPages;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(AppendToMultipageFile(files[i].c_str(), document.c_str(), &end), 1);
+        if (i == 1) ASSERT_TRUE(ReadWholeFile(document, &twoPages));
+    }
+    ASSERT_TRUE(testsupport::WriteTextFile(document, twoPages));
+    EXPECT_EQ(AppendToMultipageFile(files[3].c_str(), document.c_str(), &end), 0);
+    std::string after;
+    ASSERT_TRUE(ReadWholeFile(document, &after));
+    EXPECT_TRUE(after == twoPages);
+    ASSERT_EQ(AppendToMultipageFile(files[3].c_str(), document.c_str(), &end), 1);
+    bool ok = false;
+    std::string info = TiffInfo(document, &ok);
+    EXPECT_TRUE(ok) << info;
+    EXPECT_EQ(DirectoryCount(info), 3) << info;
+    ExpectPixels(document, 2, pages[3]);
 }
 
 // A failed open says so by its result alone: whatever the host leaves in the handle,

@@ -115,7 +115,9 @@ void SanenetTest::WriteIni(const std::string& section, int port) {
 }
 
 HostRun SanenetTest::RunHost(const std::string& script, const std::function<void()>& during) {
-    return testsupport::RunScanHost(ini_, "sanenet.dll", script, dir_.Path(), scans_, during);
+    return testsupport::RunScanHost(ini_, "sanenet.dll", script, dir_.Path(), scans_, [&](HANDLE) {
+        if (during) during();
+    });
 }
 
 std::string SanenetTest::CompareWithScanimage(const std::string& page, const std::string& args) {

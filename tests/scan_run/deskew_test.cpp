@@ -77,8 +77,10 @@ std::vector<std::string> RenamesAndDeletions(int from) {
     return out;
 }
 
+// The dialog's name field hears from the module between a page's save and its
+// deskew: the first message it gets once the page is on disk, complete, holds it open.
 LRESULT CALLBACK HoldPageOnNameShown(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    if (m == WM_SETTEXT && g_holder->handle == INVALID_HANDLE_VALUE)
+    if (g_holder->handle == INVALID_HANDLE_VALUE)
         g_holder->handle =
             CreateFileA(g_holder->path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     return CallWindowProcA(g_holder->previous, w, m, wp, lp);

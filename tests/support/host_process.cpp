@@ -26,7 +26,8 @@ std::vector<std::string> FilesIn(const std::string& folder) {
 }  // namespace
 
 HostRun RunScanHost(const std::string& ini, const std::string& driver, const std::string& script,
-                    const std::string& workDir, const std::string& scansDir, const std::function<void()>& during) {
+                    const std::string& workDir, const std::string& scansDir,
+                    const std::function<void(HANDLE process)>& during) {
     HostRun run;
     std::string scriptFile = workDir + "\\run.script";
     if (!WriteTextFile(scriptFile, script)) return run;

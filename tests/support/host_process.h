@@ -16,9 +16,11 @@ struct HostRun {
     std::vector<std::string> pages;  // files in the scans folder, by name
 };
 
-// Runs in `workDir` (script and output files go there); `during` runs while it does.
+// Runs in `workDir` (script and output files go there); `during` runs while it does,
+// with scanhost's process.
 HostRun RunScanHost(const std::string& ini, const std::string& driver, const std::string& script,
-                    const std::string& workDir, const std::string& scansDir, const std::function<void()>& during = {});
+                    const std::string& workDir, const std::string& scansDir,
+                    const std::function<void(HANDLE process)>& during = {});
 
 // The lines of scanhost's output that report a dialog, joined.
 std::string DialogLines(const std::string& out);

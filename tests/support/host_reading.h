@@ -25,6 +25,7 @@ inline void ApplyHostReading() {
     HST_SetOwnStringTexts(1);
     HST_SetFailedOpenHandle(0);
     HST_SetSplitKeepsSeparator(1);
+    HST_SetAppendKept(HST_KeptLeft);
 }
 
 }  // namespace testsupport

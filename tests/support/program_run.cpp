@@ -7,7 +7,7 @@
 namespace testsupport {
 
 ProgramRun RunProgram(const std::string& commandLine, const std::string& directory, const std::string& outFile,
-                      DWORD limitMs, const std::function<void()>& during) {
+                      DWORD limitMs, const std::function<void(HANDLE process)>& during) {
     ProgramRun run;
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE out = CreateFileA(outFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
@@ -23,7 +23,7 @@ ProgramRun RunProgram(const std::string& commandLine, const std::string& directo
     BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, directory.c_str(), &si, &pi);
     CloseHandle(out);
     if (!started) return run;
-    if (during) during();
+    if (during) during(pi.hProcess);
     if (WaitForSingleObject(pi.hProcess, limitMs) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
     GetExitCodeProcess(pi.hProcess, &run.exitCode);
     CloseHandle(pi.hThread);

@@ -16,9 +16,9 @@ struct ProgramRun {
 
 // Runs `commandLine` in `directory`, its output into `outFile`; a program that
 // outlives `limitMs` is ended, so a hang fails the test instead of the suite.
-// `during` runs once the program has started.
+// `during` runs once the program has started, with its process.
 ProgramRun RunProgram(const std::string& commandLine, const std::string& directory, const std::string& outFile,
-                      DWORD limitMs, const std::function<void()>& during = {});
+                      DWORD limitMs, const std::function<void(HANDLE process)>& during = {});
 
 // The folder of the running test program (the build's bin folder).
 std::string ProgramFolder();

@@ -37,13 +37,14 @@ TEST(StringTable, TextsLoadAsWritten) {
     EXPECT_STREQ(LoadMessageString(11), "");  // no such string
 }
 
-TEST(StringTable, RingKeepsEightTexts) {
+// A text, once loaded, stays where it is for the process: a page loads none.
+TEST(StringTable, LoadedTextsStayValid) {
     const char* first = LoadMessageString(251);
     ASSERT_STREQ(first, "MIL");
-    for (int i = 0; i < 7; ++i) LoadMessageString(135);
-    EXPECT_STREQ(first, "MIL");  // still valid after seven further loads
-    LoadMessageString(135);      // the ninth load reuses the first buffer
-    EXPECT_STREQ(first, "Mivora Scan");
+    for (int i = 0; i < 40; ++i) LoadMessageString(135 + i % 2 * 116);
+    EXPECT_STREQ(first, "MIL");
+    EXPECT_EQ(LoadMessageString(251), first);
+    EXPECT_STREQ(LoadMessageString(135), "Mivora Scan");
 }
 
 class MessageBoxes : public ::testing::Test {

@@ -448,9 +448,10 @@ TEST_F(AutoNaming, OnlyTheKeysThatChangedAreWritten) {
     }
 }
 
-// Within a run every step writes TemplateValues, from which the scan dialog builds
-// FileName when it opens next; FileName itself is written when the run ends, or
-// before the file is read again.
+// Within a run TemplateValues, from which the scan dialog builds FileName when it
+// opens next, is written on every 16th step, and both keys when the run ends or
+// before the file is read again: a run that dies hands out at most 15 names again,
+// each of them a page on disk that meets the existing-file question.
 TEST_F(AutoNaming, ARunWritesFileNameWhenItEnds) {
     ScanSettings& s = Naming("scan0004", "scan####", "0004");
     WritePrivateProfileStringA("Scan", "FileName", "scan0004", ini_.c_str());
@@ -458,17 +459,16 @@ TEST_F(AutoNaming, ARunWritesFileNameWhenItEnds) {
     char out[129] = "";
     {
         FileNameAtRunEnd run(&s);
-        for (const char* values : {"0005", "0006", "0007"}) {
+        for (int step = 1; step <= 20; ++step) {
+            SCOPED_TRACE(step);
             ASSERT_EQ(NextAutoName(1, out, why_), 1);
-            EXPECT_EQ(Ini("TemplateValues"), values);
+            EXPECT_EQ(Ini("TemplateValues"), step < 16 ? "<absent>" : "0020");
             EXPECT_EQ(Ini("FileName"), "scan0004");
-            // What the file holds at any moment gives the name the run would use next.
-            char next[129];
-            BuildNameFromTemplate(next, Ini("FileTemplate").c_str(), Ini("TemplateValues").c_str());
-            EXPECT_STREQ(next, s.FileName);
         }
     }
-    EXPECT_EQ(Ini("FileName"), "scan0007");
+    EXPECT_EQ(Ini("TemplateValues"), "0024");
+    EXPECT_EQ(Ini("FileName"), "scan0024");
+    CopyText(s.FileName, "scan0007");
     // What the file gets is the step's name, as the step would have written it,
     // unless a later FileName took its place.
     const struct { bool saved; const char* written; } cases[] = {{false, "scan0008"}, {true, "SCAN0004"}};
