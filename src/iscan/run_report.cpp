@@ -9,6 +9,7 @@
 #include "abi/scan_parameter_ids.h"
 #include "dialogs/message_boxes.h"
 #include "driver/scan_driver.h"
+#include "iscan/run_display.h"
 
 #include "naming/path_completion.h"
 #include "settings/settings.h"
@@ -40,9 +41,10 @@ void SetCaption(const char* text) {
 }
 }  // namespace
 
-RunReport::RunReport() : skippedBefore_(BlankSheetsSkipped()) {}
+RunReport::RunReport() : skippedBefore_(BlankSheetsSkipped()) { BeginRunDisplay(); }
 
 RunReport::~RunReport() {
+    EndRunDisplay();
     const ScanSettings& s = Settings();
     int32_t after = skippedBefore_ < 0 ? -1 : BlankSheetsSkipped();
     int32_t skipped = after > skippedBefore_ ? after - skippedBefore_ : 0;
@@ -68,7 +70,10 @@ void RunReport::PageStarting(int32_t page, const char* document) {
     } else {
         FormatText(text, StringId(IDS_RUN_PAGE), s.ScannerType, page);
     }
-    SetCaption(text);
+    HWND dialog = ScanDialogWindow();
+    if (!dialog) return;
+    ShowRunCaption(dialog, text);
+    g_captionChanged = true;
 }
 
 void RunReport::DocumentSaved(int32_t pages) {
@@ -83,10 +88,14 @@ void RestoreScanCaption() {
 }
 
 bool AskContinueScanning(bool noPage) {
+    ShowWaitingNow();
     // The question and its buttons stay; the caption says what happened.
     return MessageBoxA(nullptr, LoadMessageString(IDS_CONTINUE_SCANNING),
                        LoadMessageString(noPage ? IDS_OUT_OF_PAPER : IDS_SCANNER_FAILURE),
                        MB_RETRYCANCEL | MB_ICONQUESTION) == IDRETRY;
 }
 
-void TellNoPage() { ShowWarning(StringId(IDS_NO_SCAN_RETURNED)); }
+void TellNoPage() {
+    ShowWaitingNow();
+    ShowWarning(StringId(IDS_NO_SCAN_RETURNED));
+}

@@ -6,6 +6,7 @@
 #include "abi/module_control_ids.h"
 #include "abi/raster_types.h"
 #include "abi/scan_parameter_ids.h"
+#include "iscan/run_display.h"
 #include "iscan/scan_parameters.h"
 #include "iscan/scan_state.h"
 #include "naming/format_settings.h"
@@ -59,7 +60,7 @@ void FillFileNameControl(HWND dialog, int control) {
     // Setting the name shown already would only repaint the field.
     char shown[kPathBytes] = "";
     GetWindowTextA(field, shown, sizeof shown);
-    if (strcmp(shown, FilePartOf(path)) != 0) SetWindowTextA(field, FilePartOf(path));
+    if (strcmp(shown, FilePartOf(path)) != 0) ShowFieldText(field, FilePartOf(path));
 }
 
 void ApplyFileNameControl(HWND dialog, int control) {

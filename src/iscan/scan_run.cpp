@@ -10,6 +10,7 @@
 #include "iscan/document_assembly.h"
 #include "iscan/page_accept.h"
 #include "iscan/page_request.h"
+#include "iscan/run_display.h"
 #include "iscan/run_report.h"
 #include "iscan/scan_controls.h"
 #include "iscan/scan_state.h"
@@ -42,6 +43,7 @@ void ReportBatchStopped(const Failure& cause, int pageNumber, const char* lastSa
         FormatText(text, StringId(IDS_RUN_STOPPED_NONE_SAVED), why, pageNumber);
     }
     WriteLogLine(kLogError, "%s", text);
+    ShowWaitingNow();
     ShowError("%s", text);
 }
 

@@ -464,6 +464,90 @@ TEST_F(RunControl, TheCaptionFollowsTheRunAndSumsItUp) {
     EXPECT_EQ(Close(), 0);
 }
 
+// What the run puts on the screen, seen from a hook on the test thread; a
+// scanner's pace is a pause after each page's name reaches the name field.
+struct ScreenLog {
+    HWND dialog = nullptr, field = nullptr;
+    DWORD pauseMs = 0;
+    std::vector<std::string> captions, names;
+};
+ScreenLog* g_screen;
+
+LRESULT CALLBACK WatchTexts(int code, WPARAM wParam, LPARAM lParam) {
+    const CWPSTRUCT* m = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && g_screen && m->message == WM_SETTEXT && m->lParam) {
+        const char* text = reinterpret_cast<const char*>(m->lParam);
+        if (m->hwnd == g_screen->dialog) g_screen->captions.push_back(text);
+        if (m->hwnd == g_screen->field) {
+            g_screen->names.push_back(text);
+            if (g_screen->pauseMs) Sleep(g_screen->pauseMs);
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// At a scanner's pace every page is shown as it comes; pages faster than an
+// operator can read change the screen a few times a second. Either way the name
+// field holds each next name at once, and the run's end is shown whole.
+TEST_F(RunControl, EachPageIsShownAtAScannersPaceAndAFastRunShowsAFewASecond) {
+    constexpr int kPages = 12;
+    constexpr DWORD kInterval = 100;  // the showing interval the operator cannot read past
+    for (DWORD pause : {kInterval + 60, DWORD{0}}) {
+        SCOPED_TRACE(pause);
+        const int first = pause ? 1 : 101;  // the second run's documents beside the first's
+        char values[8];
+        wsprintfA(values, "%04d", first);
+        HWND dialog = Start(std::string("Review=OFF\r\nAutoName=ON\r\nBatchScan=ON\r\nFileTemplate=SCAN####\r\n"
+                                        "TemplateValues=") + values + "\r\nFileName=SCAN" + values + "\r\n");
+        ASSERT_NE(dialog, nullptr);
+        char base[300] = "";
+        GetWindowTextA(dialog, base, sizeof base);
+        for (int i = 0; i < kPages; ++i) QueuePage(kStatusPage, std::string(64, static_cast<char>('a' + i)));
+        ScreenLog screen{dialog, GetDlgItem(dialog, kCtlFileName), pause};
+        g_screen = &screen;
+        HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, WatchTexts, nullptr, GetCurrentThreadId());
+        ASSERT_NE(hook, nullptr);
+        DWORD began = GetTickCount();
+        {
+            DialogAnswerer boxes;
+            boxes.ExpectBox(kOutOfPaperCaption, kOutOfPaperText, IDCANCEL);
+            PressScan(dialog);
+        }
+        DWORD took = GetTickCount() - began;
+        UnhookWindowsHookEx(hook);
+        g_screen = nullptr;
+        std::vector<std::string> pages;
+        for (const std::string& c : screen.captions)
+            if (c.find(" - page ") != std::string::npos) pages.push_back(c);
+        if (pause) {
+            ASSERT_EQ(pages.size(), static_cast<size_t>(kPages + 1)) << took;  // and the empty feeder's request
+            for (int i = 0; i < kPages; ++i) {
+                char want[300];
+                wsprintfA(want, i ? "%s - page 1 of scan%04d.MIL" : "%s - page 1 of SCAN%04d.MIL", base, first + i);
+                EXPECT_EQ(pages[i], want);
+            }
+        } else {
+            // A showing opens each interval at the most, and the question's caption is shown before it.
+            EXPECT_LE(pages.size(), static_cast<size_t>(took / kInterval + 2)) << took;
+            EXPECT_GE(pages.size(), 1u);
+        }
+        // Each next name reached the field as its page was saved, whatever was painted.
+        std::string names;
+        for (const std::string& n : screen.names) names += n + " ";
+        ASSERT_GE(screen.names.size(), static_cast<size_t>(kPages)) << names;
+        for (int i = 0; i < kPages; ++i) {
+            char want[32];
+            wsprintfA(want, "scan%04d.MIL", first + i + 1);
+            EXPECT_EQ(screen.names[screen.names.size() - kPages + i], want) << names;
+        }
+        char after[300] = "";
+        GetWindowTextA(dialog, after, sizeof after);
+        EXPECT_EQ(std::string(after), std::string(base) + " - " + std::to_string(kPages) + " page(s) in " +
+                                          std::to_string(kPages) + " document(s) saved in " + dir_.Path());
+        EXPECT_EQ(Close(), 0);
+    }
+}
+
 // Each dialog opens the scanner for its first page and lets it go when it closes,
 // so no device stays held between sessions and every opening has its closing.
 TEST_F(RunControl, TheScannerIsClosedWithItsDialog) {
