@@ -3,6 +3,7 @@
 // driver's statuses, and Stop, Cancel and the close box while a run is under way.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -465,11 +466,14 @@ TEST_F(RunControl, TheCaptionFollowsTheRunAndSumsItUp) {
 }
 
 // What the run puts on the screen, seen from a hook on the test thread; a
-// scanner's pace is a pause after each page's name reaches the name field.
+// scanner's pace is a pause, without messages, after each page's caption is up:
+// the page request that follows it.
 struct ScreenLog {
     HWND dialog = nullptr, field = nullptr;
     DWORD pauseMs = 0;
+    TestDriver* driver = nullptr;
     std::vector<std::string> captions, names;
+    std::vector<int> requestsAtCaption;  // the driver's page requests when each caption came
 };
 ScreenLog* g_screen;
 
@@ -477,11 +481,12 @@ LRESULT CALLBACK WatchTexts(int code, WPARAM wParam, LPARAM lParam) {
     const CWPSTRUCT* m = reinterpret_cast<const CWPSTRUCT*>(lParam);
     if (code == HC_ACTION && g_screen && m->message == WM_SETTEXT && m->lParam) {
         const char* text = reinterpret_cast<const char*>(m->lParam);
-        if (m->hwnd == g_screen->dialog) g_screen->captions.push_back(text);
-        if (m->hwnd == g_screen->field) {
-            g_screen->names.push_back(text);
+        if (m->hwnd == g_screen->dialog && strstr(text, " - page ")) {
+            g_screen->captions.push_back(text);
+            g_screen->requestsAtCaption.push_back(g_screen->driver->CountCalls(kOrdScanPage));
             if (g_screen->pauseMs) Sleep(g_screen->pauseMs);
         }
+        if (m->hwnd == g_screen->field) g_screen->names.push_back(text);
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -503,7 +508,8 @@ TEST_F(RunControl, EachPageIsShownAtAScannersPaceAndAFastRunShowsAFewASecond) {
         char base[300] = "";
         GetWindowTextA(dialog, base, sizeof base);
         for (int i = 0; i < kPages; ++i) QueuePage(kStatusPage, std::string(64, static_cast<char>('a' + i)));
-        ScreenLog screen{dialog, GetDlgItem(dialog, kCtlFileName), pause};
+        ScreenLog screen{dialog, GetDlgItem(dialog, kCtlFileName), pause, &driver_};
+        const int requestsBefore = driver_.CountCalls(kOrdScanPage);
         g_screen = &screen;
         HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, WatchTexts, nullptr, GetCurrentThreadId());
         ASSERT_NE(hook, nullptr);
@@ -516,11 +522,11 @@ TEST_F(RunControl, EachPageIsShownAtAScannersPaceAndAFastRunShowsAFewASecond) {
         DWORD took = GetTickCount() - began;
         UnhookWindowsHookEx(hook);
         g_screen = nullptr;
-        std::vector<std::string> pages;
-        for (const std::string& c : screen.captions)
-            if (c.find(" - page ") != std::string::npos) pages.push_back(c);
+        const std::vector<std::string>& pages = screen.captions;
         if (pause) {
             ASSERT_EQ(pages.size(), static_cast<size_t>(kPages + 1)) << took;  // and the empty feeder's request
+            for (int i = 0; i <= kPages; ++i)  // each up before its page is asked for
+                EXPECT_EQ(screen.requestsAtCaption[i], requestsBefore + i) << i;
             for (int i = 0; i < kPages; ++i) {
                 char want[300];
                 wsprintfA(want, i ? "%s - page 1 of scan%04d.MIL" : "%s - page 1 of SCAN%04d.MIL", base, first + i);
