@@ -10,13 +10,13 @@ TextRef g_caption = StringId(IDS_MESSAGE_CAPTION);
 HWND g_scanDialog;
 
 // Each text is loaded once and stays valid for the process: room for every text of
-// the string table, so no page loads one again.
+// the string table (about 150), so no page loads one again.
 struct LoadedText {
     HINSTANCE instance;
     unsigned id;
     char text[kMessageBytes];
 };
-LoadedText g_loaded[128];
+LoadedText g_loaded[256];
 size_t g_loadedCount;
 
 // Texts beyond those stay valid until eight further loads.
