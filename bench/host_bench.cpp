@@ -64,6 +64,17 @@ Pages Split(const Records& r) {
     return p;
 }
 
+// MIVORA_BENCH_PAGES names a file that gets each page's own and whole time, for a
+// look at the spread behind a median.
+void DumpPages(const char* who, const Pages& p) {
+    const char* file = getenv("MIVORA_BENCH_PAGES");
+    if (!file || !*file) return;
+    FILE* f = fopen(file, "a");
+    if (!f) return;
+    for (size_t i = 0; i < p.own.size(); ++i) fprintf(f, "%s %zu %.3f %.3f\n", who, i, 1000 * p.own[i], 1000 * p.whole[i]);
+    fclose(f);
+}
+
 std::vector<double> Range(const std::vector<double>& v, size_t from, size_t to) {
     if (to > v.size()) to = v.size();
     if (from > to) from = to;
@@ -184,6 +195,8 @@ int Batches(const std::string& folder, int pages, int rounds) {
         if (!plainSize) plainSize = FileSize(folder + "\\PLN00001.TIF");
         RemoveFiles(folder, "PLN*.TIF");
         Pages mp = Split(m), pp = Split(p);
+        DumpPages("module", mp);
+        DumpPages("plain", pp);
         double mo = Median(Range(mp.own, kWarmPages, mp.own.size())), po = Median(Range(pp.own, kWarmPages, pp.own.size()));
         double mw = Median(Range(mp.whole, kWarmPages, mp.whole.size())), pw = Median(Range(pp.whole, kWarmPages, pp.whole.size()));
         module.Add(mo);

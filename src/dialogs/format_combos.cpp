@@ -10,10 +10,11 @@
 #include "service/service_state.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
+#include "support/dialog_item.h"
 #include "support/path_text.h"
 
 int SelectFormatInCombo(HWND dialog, int combo, int32_t code) {
-    HWND box = GetDlgItem(dialog, combo);
+    HWND box = DialogItem(dialog, combo);
     int items = box ? static_cast<int>(SendMessageA(box, CB_GETCOUNT, 0, 0)) : 0;
     for (int i = 0; i < items; ++i) {
         LRESULT data = SendMessageA(box, CB_GETITEMDATA, i, 0);
@@ -40,7 +41,7 @@ int FillFormatCombo(HWND dialog, int combo) {
     int n = 0;
     const RasterFormatEntry* list = GetRasterFormatList(&n);
     if (!list) return 0;
-    HWND box = GetDlgItem(dialog, combo);
+    HWND box = DialogItem(dialog, combo);
     ScanSettings& s = Settings();
     if (box) {
         SendMessageA(box, CB_RESETCONTENT, 0, 0);
@@ -61,7 +62,7 @@ int FillFormatCombo(HWND dialog, int combo) {
 }
 
 int SelectedFormatIndex(HWND dialog, int combo, int* position) {
-    HWND box = GetDlgItem(dialog, combo);
+    HWND box = DialogItem(dialog, combo);
     if (!box) return 0;
     LRESULT sel = SendMessageA(box, CB_GETCURSEL, 0, 0);
     if (sel < 0 || SendMessageA(box, CB_GETLBTEXTLEN, sel, 0) >= 257) return 0;
@@ -85,7 +86,7 @@ int OnFormatSelected(HWND dialog, int combo, int edit) {
     const RasterFormatEntry* list = GetRasterFormatList(&n);
     if (!list || position >= n) return 0;
     const RasterFormatEntry& entry = list[position];
-    if (HWND field = GetDlgItem(dialog, edit)) {
+    if (HWND field = DialogItem(dialog, edit)) {
         char text[kPathBytes] = "";
         GetWindowTextA(field, text, 130);
         *ExtensionOf(text) = '\0';

@@ -1,13 +1,14 @@
 // What a scan run shows in the scan dialog while it lasts: the caption and the
-// name field. A scanner delivers a page or two a second, and each is shown as it
-// comes. Pages faster than an operator can read (less than kShowIntervalMs
+// name field. A scanner delivers at most a few pages a second, and each is shown
+// as it comes. Pages faster than an operator can read (less than kShowIntervalMs
 // apart, as from a virtual scanner) still change the texts at once, since the
 // name field is read back, but the screen follows when the interval is over: a
 // fast run does not spend its time repainting.
 #pragma once
 #include <windows.h>
 
-constexpr DWORD kShowIntervalMs = 100;
+// Four showings a second: every page of a scanner up to 240 pages a minute.
+constexpr DWORD kShowIntervalMs = 250;
 // The scan dialog's timer for what waits to be shown; clear of small driver ids.
 constexpr UINT_PTR kRunDisplayTimer = 0x6D32;
 

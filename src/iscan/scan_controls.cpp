@@ -13,6 +13,7 @@
 #include "service/service_state.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
+#include "support/dialog_item.h"
 #include "support/messages.h"
 #include "support/path_text.h"
 #include "support/string_ids.h"
@@ -52,7 +53,7 @@ void UpdateScanControls() {
 }
 
 void FillFileNameControl(HWND dialog, int control) {
-    HWND field = GetDlgItem(dialog, control);
+    HWND field = DialogItem(dialog, control);
     if (!field) return;
     char path[kPathBytes];
     if (const char* init = InitialParameterText(kInitFileName)) CopyText(path, init);
@@ -64,7 +65,7 @@ void FillFileNameControl(HWND dialog, int control) {
 }
 
 void ApplyFileNameControl(HWND dialog, int control) {
-    HWND field = GetDlgItem(dialog, control);
+    HWND field = DialogItem(dialog, control);
     if (!field) return;
     char text[129] = "";
     GetWindowTextA(field, text, sizeof text);
@@ -72,7 +73,7 @@ void ApplyFileNameControl(HWND dialog, int control) {
 }
 
 void FillSavePathControl(HWND dialog, int control) {
-    HWND field = GetDlgItem(dialog, control);
+    HWND field = DialogItem(dialog, control);
     if (!field) return;
     ScanSettings& s = Settings();
     const char* file = FilePartOf(s.FileName);
@@ -93,7 +94,7 @@ void FillSavePathControl(HWND dialog, int control) {
 }
 
 void FitPathText(HWND dialog, int control, char* text, size_t textBytes) {
-    HWND field = GetDlgItem(dialog, control);
+    HWND field = DialogItem(dialog, control);
     if (!field) return;
     RECT r{};
     GetWindowRect(field, &r);

@@ -13,6 +13,7 @@
 #include "dialogs/format_combos.h"
 #include "settings/format_list.h"
 #include "service/service_state.h"
+#include "support/dialog_item.h"
 #include "support/file_ops.h"
 #include "iscan/scan_run.h"
 #include "iscan/scan_state.h"
@@ -144,8 +145,8 @@ INT_PTR OnScanButton(HWND dialog) {
         ReportFailure(tooLong);
         return FALSE;
     }
-    s.Review = GetDlgItem(dialog, IDC_REVIEW) ? Checked(dialog, IDC_REVIEW) : 1;
-    s.AutoDeskew = GetDlgItem(dialog, IDC_DESKEW) ? Checked(dialog, IDC_DESKEW) : 0;
+    s.Review = DialogItem(dialog, IDC_REVIEW) ? Checked(dialog, IDC_REVIEW) : 1;
+    s.AutoDeskew = DialogItem(dialog, IDC_DESKEW) ? Checked(dialog, IDC_DESKEW) : 0;
     return StartScanRun();
 }
 

@@ -10,6 +10,7 @@
 #include "naming/format_settings.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
+#include "support/dialog_item.h"
 #include "support/messages.h"
 #include "support/path_text.h"
 
@@ -74,7 +75,7 @@ const Parameter* FindParameter(int32_t id) {
 
 HWND Control(int id) {
     HWND dialog = ScanDialogWindow();
-    return dialog && IsWindow(dialog) ? GetDlgItem(dialog, id) : nullptr;
+    return dialog && IsWindow(dialog) ? DialogItem(dialog, id) : nullptr;
 }
 
 // Setters act only on a control that exists and is enabled.

@@ -1,6 +1,7 @@
 #include "messages.h"
 
 #include "support/copy_text.h"
+#include "support/dialog_item.h"
 #include "string_ids.h"
 
 namespace {
@@ -102,7 +103,7 @@ LONG CentreWindow(HWND window) {
 }
 
 BOOL EnableControl(HWND dialog, int controlId, int enable) {
-    HWND control = GetDlgItem(dialog, controlId & 0xFFFF);
+    HWND control = DialogItem(dialog, controlId & 0xFFFF);
     if (!control) return FALSE;
     BOOL wasEnabled = (GetWindowLongA(control, GWL_STYLE) & WS_DISABLED) == 0;
     bool want = (enable & 0xFFFF) != 0;

@@ -496,7 +496,7 @@ LRESULT CALLBACK WatchTexts(int code, WPARAM wParam, LPARAM lParam) {
 // field holds each next name at once, and the run's end is shown whole.
 TEST_F(RunControl, EachPageIsShownAtAScannersPaceAndAFastRunShowsAFewASecond) {
     constexpr int kPages = 12;
-    constexpr DWORD kInterval = 100;  // the showing interval the operator cannot read past
+    constexpr DWORD kInterval = 250;  // the showing interval the operator cannot read past
     for (DWORD pause : {kInterval + 60, DWORD{0}}) {
         SCOPED_TRACE(pause);
         const int first = pause ? 1 : 101;  // the second run's documents beside the first's
@@ -508,7 +508,7 @@ TEST_F(RunControl, EachPageIsShownAtAScannersPaceAndAFastRunShowsAFewASecond) {
         char base[300] = "";
         GetWindowTextA(dialog, base, sizeof base);
         for (int i = 0; i < kPages; ++i) QueuePage(kStatusPage, std::string(64, static_cast<char>('a' + i)));
-        ScreenLog screen{dialog, GetDlgItem(dialog, kCtlFileName), pause, &driver_};
+        ScreenLog screen{dialog, GetDlgItem(dialog, kCtlFileName), pause, &driver_, {}, {}, {}};
         const int requestsBefore = driver_.CountCalls(kOrdScanPage);
         g_screen = &screen;
         HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, WatchTexts, nullptr, GetCurrentThreadId());

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dialog_answerer.h"
+#include "support/dialog_item.h"
 #include "support/messages.h"
 #include "support/string_ids.h"
 
@@ -91,6 +92,35 @@ TEST(WindowHelpers, EnableControl) {
     EXPECT_FALSE(IsWindowEnabled(button));
     EXPECT_EQ(EnableControl(w.Handle(), 77 + 0x10000, 1), FALSE);  // identifier taken as 16 bits
     EXPECT_TRUE(IsWindowEnabled(button));
+}
+
+// A remembered control is what GetDlgItem would answer now: one that has gone, or
+// whose number or dialog has changed, is looked up again, and one created later is found.
+TEST(WindowHelpers, DialogItemFollowsTheDialogsControls) {
+    TestWindow a{"First"}, b{"Second"};
+    auto make = [](HWND parent, int id) {
+        return CreateWindowA("EDIT", "", WS_CHILD, 0, 0, 10, 10, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                             nullptr, nullptr);
+    };
+    EXPECT_EQ(DialogItem(a.Handle(), 90), nullptr);
+    HWND first = make(a.Handle(), 90), other = make(b.Handle(), 90);
+    EXPECT_EQ(DialogItem(a.Handle(), 90), first);  // created after a miss
+    EXPECT_EQ(DialogItem(b.Handle(), 90), other);  // each dialog its own
+    DestroyWindow(first);
+    EXPECT_EQ(DialogItem(a.Handle(), 90), nullptr);
+    HWND again = make(a.Handle(), 90);
+    EXPECT_EQ(DialogItem(a.Handle(), 90), again);
+    SetWindowLongPtrA(again, GWLP_ID, 91);  // renumbered
+    EXPECT_EQ(DialogItem(a.Handle(), 90), nullptr);
+    EXPECT_EQ(DialogItem(a.Handle(), 91), again);
+    SetParent(other, a.Handle());  // moved to another dialog
+    EXPECT_EQ(DialogItem(b.Handle(), 90), nullptr);
+    EXPECT_EQ(DialogItem(a.Handle(), 90), other);
+    // More controls than are remembered: each is still its own.
+    std::vector<HWND> many;
+    for (int id = 100; id < 140; ++id) many.push_back(make(b.Handle(), id));
+    for (int round = 0; round < 2; ++round)
+        for (int id = 100; id < 140; ++id) EXPECT_EQ(DialogItem(b.Handle(), id), many[id - 100]) << id;
 }
 
 }  // namespace
