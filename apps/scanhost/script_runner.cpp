@@ -10,6 +10,9 @@
 
 namespace {
 constexpr UINT kTickMs = 25;
+// While a scan run lasts, its pumps dispatch the ticks between the module's pages:
+// the wait for its end looks less often, so the host costs the run little.
+constexpr UINT kRunWaitTickMs = 100;
 // How long an expect step looks before it fails: posted clicks take a few ticks.
 constexpr DWORD kExpectMs = 3000;
 // Item lists have no fixed bound; the module writes as much as the list holds.
@@ -31,6 +34,7 @@ ScriptRunner::~ScriptRunner() {
 bool ScriptRunner::Start() {
     g_runner = this;
     timer_ = SetTimer(nullptr, 0, kTickMs, OnTimer);
+    tickMs_ = kTickMs;
     return timer_ != 0;
 }
 
@@ -98,6 +102,11 @@ void ScriptRunner::Finish(bool failed) {
     PostQuitMessage(failed_ ? 1 : 0);
 }
 
+void ScriptRunner::TickEvery(UINT ms) {
+    // The same timer, its interval changed: its identifier stays.
+    if (timer_ && tickMs_ != ms && SetTimer(nullptr, timer_, ms, OnTimer)) tickMs_ = ms;
+}
+
 ScriptRunner::Outcome ScriptRunner::Retry(const char* why) {
     if (GetTickCount() - stepStarted_ < kExpectMs) return Outcome::Again;
     Print("  %s (after %lu ms)", why, static_cast<unsigned long>(kExpectMs));
@@ -162,7 +171,11 @@ ScriptRunner::Outcome ScriptRunner::Run(const Step& step) {
             char text[32] = "";
             HWND dialog = host_.ScanDialog();
             if (dialog) GetDlgItemTextA(dialog, 10000, text, sizeof text);
-            if (!dialog || strcmp(text, "&Scan") != 0) return Outcome::Again;
+            if (!dialog || strcmp(text, "&Scan") != 0) {
+                TickEvery(kRunWaitTickMs);
+                return Outcome::Again;
+            }
+            TickEvery(kTickMs);
             Print("  the scan run has ended");
             return Outcome::Done;
         }

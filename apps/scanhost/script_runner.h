@@ -42,6 +42,7 @@ private:
     HWND UsableControl(int id, HWND* dialog);
     // Again until the step has tried for a while, then Failed.
     Outcome Retry(const char* why);
+    void TickEvery(UINT ms);
     void Finish(bool failed);
 
     ScanHost& host_;
@@ -49,6 +50,7 @@ private:
     std::vector<Step> steps_;
     size_t next_ = 0;
     UINT_PTR timer_ = 0;
+    UINT tickMs_ = 0;
     bool busy_ = false;        // a step is running; ticks from nested loops wait
     bool retrying_ = false;
     DWORD stepStarted_ = 0;
