@@ -26,8 +26,8 @@ HWND DialogItem(HWND dialog, int id) {
     for (Found& f : g_found) {
         if (f.dialog != dialog || f.id != id || !f.control) continue;
         if (StillThere(f)) return f.control;
-        f.control = GetDlgItem(dialog, id);
-        return f.control;
+        f = Found{};  // gone or changed: looked up afresh below
+        break;
     }
     HWND control = GetDlgItem(dialog, id);
     if (control) {

@@ -232,7 +232,7 @@ TEST_F(Service, DefaultSavePathIsTheModulesFolderSplitByTheHost) {
 TEST_F(Service, OpeningWithANameTooLongForTheRecordFailsAndTouchesNoFile) {
     std::string longDir = dir_.File(std::string(150, 'L'));
     ASSERT_TRUE(CreateDirectoryA(longDir.c_str(), nullptr));
-    std::string named = longDir + "\host.ini";
+    std::string named = longDir + "\\host.ini";
     std::string cut = named.substr(0, sizeof(ScanSettings::IniFileName) - 1);
     const std::string namedBytes = "[Scan]\r\nSavePath=C:\\FROMLONG\r\n",
                       cutBytes = "[Scan]\r\nSavePath=C:\\FROMCUT\r\n";

@@ -193,6 +193,17 @@ const char* BoxIconName(BoxIcon icon) {
     }
 }
 
+std::string BoxShape(HWND owner, BoxIcon icon, UINT style) {
+    char text[96];
+    wsprintfA(text, "owner %p, icon %s, style 0x%x", static_cast<void*>(owner), BoxIconName(icon), style);
+    return text;
+}
+
+std::string DialogRecord::Shape() const {
+    if (!styleKnown) return BoxShape(owner, icon, 0) + " (style not read)";
+    return BoxShape(owner, icon, style);
+}
+
 bool DialogRecord::WasDisabled(HWND w) const {
     for (HWND d : disabledWindows)
         if (d == w) return true;

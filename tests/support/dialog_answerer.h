@@ -56,7 +56,12 @@ struct DialogRecord {
     int pressed = 0;         // the button posted, IDCANCEL when the answerer closed it
 
     bool WasDisabled(HWND window) const;
+    // Owner, icon and MB_ flags in one text, as BoxShape gives them.
+    std::string Shape() const;
 };
+
+// What a box of this owner, icon and MB_ flags records as its Shape().
+std::string BoxShape(HWND owner, BoxIcon icon, UINT style);
 
 // Installs the hooks for the current thread while it lives; one at a time.
 // Every #32770 dialog the thread creates meanwhile that is a message box, a

@@ -310,7 +310,9 @@ TEST_F(CustomProcs, BatchProgramsRefuseInterpreterCharactersAndProgramsGetThemEx
     std::string refusedRecord = dir_.File("refused.txt");
     auto refused = std::make_unique<ScopedEnv>("TITLEWIN_RECORD", refusedRecord);
     for (const char* module : {"VIEWER.BAT", "viewer.cmd"}) {
-        if (std::string(module) == "viewer.cmd") ASSERT_TRUE(CopyFileA(batch.c_str(), (systemDir_ + "\\VIEWER.CMD").c_str(), FALSE));
+        if (std::string(module) == "viewer.cmd") {
+            ASSERT_TRUE(CopyFileA(batch.c_str(), (systemDir_ + "\\VIEWER.CMD").c_str(), FALSE));
+        }
         for (const char* document : documents) {
             SCOPED_TRACE(std::string(module) + " " + document);
             DeleteFileA(log_.c_str());

@@ -79,11 +79,7 @@ TEST_F(Reporter, EachReasonIsOneErrorBoxWithItsText) {
         ReportFailure(MakeFailure(c.code, c.text, path.c_str(), c.detail));
         ASSERT_EQ(boxes.Count(), 1u);
         EXPECT_EQ(boxes.Pending(), 0u);
-        const auto& box = boxes.Record(0);
-        EXPECT_EQ(box.owner, owner_.Handle());
-        EXPECT_EQ(box.icon, BoxIcon::Hand);
-        ASSERT_TRUE(box.styleKnown);
-        EXPECT_EQ(box.style, static_cast<UINT>(MB_TASKMODAL | MB_ICONHAND | MB_OK));
+        EXPECT_EQ(boxes.Record(0).Shape(), BoxShape(owner_.Handle(), BoxIcon::Hand, MB_TASKMODAL | MB_ICONHAND | MB_OK));
         // Only a program that did not start is written to the log as well.
         EXPECT_EQ(LogMessages(), c.logged ? std::vector<std::string>{c.told} : std::vector<std::string>{});
     }

@@ -25,11 +25,7 @@ TEST_F(MessageBoxes, ErrorByIdentifierWithArguments) {
     boxes.ExpectBox("Mivora Scan", "Could not load scan driver VSCAN.DLL .", IDOK);
     ShowError(StringId(IDS_NO_DRIVER), "VSCAN.DLL");
     ASSERT_EQ(boxes.Count(), 1u);
-    const auto& box = boxes.Record(0);
-    EXPECT_EQ(box.owner, owner_.Handle());
-    EXPECT_EQ(box.icon, BoxIcon::Hand);
-    ASSERT_TRUE(box.styleKnown);
-    EXPECT_EQ(box.style, static_cast<UINT>(MB_TASKMODAL | MB_ICONHAND | MB_OK));
+    EXPECT_EQ(boxes.Record(0).Shape(), BoxShape(owner_.Handle(), BoxIcon::Hand, MB_TASKMODAL | MB_ICONHAND | MB_OK));
 }
 
 TEST_F(MessageBoxes, WarningByTextUsesGivenCaption) {
@@ -38,11 +34,7 @@ TEST_F(MessageBoxes, WarningByTextUsesGivenCaption) {
     boxes.ExpectBox("Host Caption", "Unable to save C:\\SCAN.TMP", IDOK);
     ShowWarning(StringId(IDS_UNABLE_TO_SAVE), "C:\\SCAN.TMP");
     ASSERT_EQ(boxes.Count(), 1u);
-    const auto& box = boxes.Record(0);
-    EXPECT_EQ(box.owner, owner_.Handle());
-    EXPECT_EQ(box.icon, BoxIcon::Exclamation);
-    ASSERT_TRUE(box.styleKnown);
-    EXPECT_EQ(box.style, static_cast<UINT>(MB_TASKMODAL | MB_ICONEXCLAMATION | MB_OK));
+    EXPECT_EQ(boxes.Record(0).Shape(), BoxShape(owner_.Handle(), BoxIcon::Exclamation, MB_TASKMODAL | MB_ICONEXCLAMATION | MB_OK));
 }
 
 TEST_F(MessageBoxes, EmptyCaptionFallsBackByKind) {
