@@ -10,7 +10,6 @@
 #include "dialogs/message_boxes.h"
 #include "driver/scan_driver.h"
 #include "iscan/run_display.h"
-
 #include "naming/path_completion.h"
 #include "settings/settings.h"
 #include "support/copy_text.h"
